@@ -1,0 +1,106 @@
+// Formatter: a placeholder's options and the sink, handed to a formatting
+// function for one call.
+//
+// Formatting functions read the options (fill, alignment, width, precision,
+// flags) and write through the padding operations so that every type pads
+// alike: `pad` for text, `pad_integral` for numbers. A function may change
+// the options while it runs and must restore them. The Formatter borrows its
+// sink; it allocates nothing.
+#pragma once
+
+#include "core/src/fmt/options.h"
+#include "core/src/fmt/write.h"
+
+namespace vesk::core::fmt {
+
+namespace numfmt {
+struct Formatted;
+} // namespace numfmt
+
+class [[gnu::visibility("default")]] Formatter final : public Write {
+public:
+  Formatter(Write& sink, FormattingOptions options) : buf_(&sink), options_(options) {}
+  Formatter(const Formatter&) = delete;
+  Formatter& operator=(const Formatter&) = delete;
+
+  // Straight to the sink: no padding applies.
+  Result write_str(str::Str text) override { return buf_->write_str(text); }
+  Result write_char(character::Char c) override { return buf_->write_char(c); }
+  // A nested format into the same sink; the current options do not apply.
+  Result write_fmt(Arguments args) override { return write(*buf_, args); }
+
+  // Writes `text` under width, precision (a cut after that many
+  // characters), fill and alignment (left by default).
+  Result pad(str::Str text);
+  // Writes a number's digits under sign, the radix prefix (only with the
+  // alternate flag), sign-aware zero padding, width, fill and alignment
+  // (right by default).
+  Result pad_integral(bool is_nonnegative, str::Str prefix, str::Str digits);
+  // The part-list counterparts for float and exponential text.
+  Result pad_formatted_parts(const numfmt::Formatted& formatted);
+  Result write_formatted_parts(const numfmt::Formatted& formatted);
+
+  // Writes `address` as "0x" and lower-case hexadecimal; the alternate form
+  // zero-pads to 16 digits. The options are restored whatever happens.
+  Result pointer_fmt_inner(usize address);
+
+  // The fill character once per position.
+  Result write_fill(usize count, character::Char fill);
+
+  character::Char fill() const { return options_.get_fill(); }
+  Option<Alignment> align() const { return options_.get_align(); }
+  Option<u16> width() const { return options_.get_width(); }
+  Option<u16> precision() const { return options_.get_precision(); }
+  bool sign_plus() const { return options_.get_sign_plus(); }
+  bool sign_minus() const { return options_.get_sign_minus(); }
+  bool alternate() const { return options_.get_alternate(); }
+  bool sign_aware_zero_pad() const { return options_.get_sign_aware_zero_pad(); }
+  bool debug_lower_hex() const { return options_.get_debug_lower_hex(); }
+  bool debug_upper_hex() const { return options_.get_debug_upper_hex(); }
+
+  const FormattingOptions& options() const { return options_; }
+  void set_options(FormattingOptions options) { options_ = options; }
+  FormattingOptions& options_mut() { return options_; }
+  Write& sink() const { return *buf_; }
+
+private:
+  // Sign, then prefix, each when present.
+  Result write_prefix(character::Char sign, bool has_sign, str::Str prefix);
+
+  Write* buf_;
+  FormattingOptions options_;
+};
+
+// Display of text, characters and booleans, and of Arguments and fmt::Error.
+template <> struct Display<str::Str> {
+  static Result fmt(str::Str text, Formatter& f) { return f.pad(text); }
+};
+template <> struct Display<character::Char> {
+  [[gnu::visibility("default")]] static Result fmt(character::Char c, Formatter& f);
+};
+template <> struct Display<bool> {
+  static Result fmt(bool value, Formatter& f) { return f.pad(value ? str::Str("true") : str::Str("false")); }
+};
+template <> struct Debug<bool> : Display<bool> {};
+template <> struct Display<Arguments> {
+  static Result fmt(const Arguments& args, Formatter& f) { return write(f.sink(), args); }
+};
+template <> struct Debug<Arguments> : Display<Arguments> {};
+template <> struct Display<Error> {
+  static Result fmt(Error, Formatter& f) { return f.pad("an error occurred when formatting an argument"); }
+};
+template <> struct Debug<Error> {
+  static Result fmt(Error, Formatter& f) { return f.write_str("Error"); }
+};
+
+} // namespace vesk::core::fmt
+
+namespace vesk::core::fmt {
+
+// `{:p}` and the Debug of raw pointers: the address in hexadecimal.
+template <class T> struct Pointer<T*> {
+  static Result fmt(T* pointer, Formatter& f) { return f.pointer_fmt_inner(reinterpret_cast<usize>(pointer)); }
+};
+template <class T> struct Debug<T*> : Pointer<T*> {};
+
+} // namespace vesk::core::fmt

@@ -1,0 +1,76 @@
+// The panic entries of the core layer and the reporters of failed checks.
+//
+// Every entry here never returns. The core layer builds the PanicInfo and
+// hands it to the panic handler, `__veskc::vesk_begin_unwind`, which the std
+// layer defines. Reporters are out of line and cold so that a check at its
+// call site is a compare and a conditional call; each takes the Location of
+// the code that failed and passes it on unchanged.
+#pragma once
+
+#include "core/src/primitive/int.h"
+
+namespace vesk::core::panic {
+struct Location;
+} // namespace vesk::core::panic
+namespace vesk::core::str {
+class Str;
+} // namespace vesk::core::str
+namespace vesk::core::fmt {
+class Arguments;
+class Formatter;
+struct Error;
+} // namespace vesk::core::fmt
+namespace vesk::core::result {
+template <class T, class E> class Result;
+} // namespace vesk::core::result
+
+namespace vesk::core::panic {
+
+// What the core entries pass to the panic handler.
+struct PanicInfo {
+  const fmt::Arguments* message;
+  const Location* location;
+  bool may_unwind;
+  bool suppress_backtrace;
+};
+
+} // namespace vesk::core::panic
+
+namespace __veskc {
+extern "C" [[noreturn]] [[gnu::visibility("default")]] void
+vesk_begin_unwind(const vesk::core::panic::PanicInfo& info);
+} // namespace __veskc
+
+namespace vesk::core::panicking {
+
+using ErasedDebugFn = result::Result<void, fmt::Error> (*)(const void* value, fmt::Formatter& formatter);
+
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_fmt(fmt::Arguments message,
+                                                                   const panic::Location& location);
+// A one-piece static message.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic(str::Str message,
+                                                               const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic::Location& location);
+
+// "index out of bounds: the len is {} but the index is {}"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_bounds_check(usize index, usize length,
+                                                                            const panic::Location& location);
+// The start/end/length rule of slice indexing.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void slice_index_fail(usize start, usize end, usize length,
+                                                                          const panic::Location& location);
+// "called `Option::unwrap()` on a `None` value"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void option_unwrap_failed(const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void option_expect_failed(str::Str message,
+                                                                              const panic::Location& location);
+// "{}: {:?}" with the message and the error.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void result_unwrap_failed(str::Str message,
+                                                                              const void* error,
+                                                                              ErasedDebugFn error_debug,
+                                                                              const panic::Location& location);
+// "Formatting argument out of range": a width or precision taken from an
+// argument does not fit 16 bits.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+formatting_argument_out_of_range(const panic::Location& location);
+
+} // namespace vesk::core::panicking

@@ -1,0 +1,109 @@
+// Str: a borrowed view of text that is valid UTF-8 by construction.
+//
+// A Str is a pointer and a byte length; it never owns what it points at.
+// Ways to make one: a string literal (checked while compiling), `from_utf8`
+// on bytes (checked at run time, see str/converts.h), or the unchecked
+// constructors for text the caller has already validated. `as_bytes` needs
+// core/src/slice/slice.h.
+#pragma once
+
+#include "core/src/primitive/int.h"
+
+namespace vesk::core::slice {
+template <class T> class Slice;
+} // namespace vesk::core::slice
+
+namespace vesk::core::str {
+
+namespace detail {
+// Compile-time UTF-8 check for literals, the same rules as `from_utf8`.
+constexpr bool literal_is_utf8(const char* text, usize length) {
+  usize i = 0;
+  while (i < length) {
+    const auto byte = static_cast<u8>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    usize width = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+    if (width == 0 || i + width > length) return false;
+    const auto second = static_cast<u8>(text[i + 1]);
+    u8 low = 0x80, high = 0xBF;
+    if (byte == 0xE0) low = 0xA0;
+    if (byte == 0xED) high = 0x9F;
+    if (byte == 0xF0) low = 0x90;
+    if (byte == 0xF4) high = 0x8F;
+    if (second < low || second > high) return false;
+    for (usize k = 2; k < width; ++k)
+      if ((static_cast<u8>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += width;
+  }
+  return true;
+}
+void string_literal_is_not_valid_utf8(); // never defined: a call is a compile error
+} // namespace detail
+
+class Str {
+public:
+  constexpr Str() : ptr_(""), len_(0) {}
+
+  // A string literal, checked for UTF-8 while compiling. The terminating NUL
+  // is not part of the text.
+  template <usize N> consteval Str(const char (&literal)[N]) : ptr_(literal), len_(N - 1) {
+    if (!detail::literal_is_utf8(literal, N - 1)) detail::string_literal_is_not_valid_utf8();
+  }
+
+  // The caller promises that the bytes are valid UTF-8 and outlive the view.
+  static Str from_utf8_unchecked(const u8* data, usize length) {
+    return Str(reinterpret_cast<const char*>(data), length);
+  }
+  static constexpr Str from_utf8_unchecked(const char* data, usize length) { return Str(data, length); }
+  // A NUL-terminated text from the compiler (file names, type names): taken
+  // as UTF-8 without a check.
+  static constexpr Str from_c_literal(const char* text) {
+    return Str(text, __builtin_strlen(text));
+  }
+
+  const u8* data() const { return reinterpret_cast<const u8*>(ptr_); }
+  constexpr const char* char_data() const { return ptr_; }
+  constexpr usize len() const { return len_; }
+  constexpr bool is_empty() const { return len_ == 0; }
+  const u8* begin() const { return data(); }
+  const u8* end() const { return data() + len_; }
+
+  template <class Byte = u8> slice::Slice<Byte> as_bytes() const { return slice::Slice<Byte>(data(), len_); }
+
+  // True at 0, at the end, and before every byte that is not a UTF-8
+  // continuation byte.
+  constexpr bool is_char_boundary(usize index) const {
+    if (index == 0 || index == len_) return true;
+    return index < len_ && static_cast<signed char>(ptr_[index]) >= -0x40;
+  }
+
+  friend constexpr bool operator==(Str a, Str b) {
+    if (a.len_ != b.len_) return false;
+    for (usize i = 0; i < a.len_; ++i)
+      if (a.ptr_[i] != b.ptr_[i]) return false;
+    return true;
+  }
+
+  // Bytewise three-way comparison: negative, zero or positive; a prefix
+  // sorts before the longer text.
+  constexpr int compare(Str other) const {
+    const usize common = len_ < other.len_ ? len_ : other.len_;
+    for (usize i = 0; i < common; ++i)
+      if (ptr_[i] != other.ptr_[i]) return static_cast<u8>(ptr_[i]) < static_cast<u8>(other.ptr_[i]) ? -1 : 1;
+    return len_ < other.len_ ? -1 : len_ > other.len_ ? 1 : 0;
+  }
+
+private:
+  constexpr Str(const char* data, usize length) : ptr_(data), len_(length) {}
+  const char* ptr_;
+  usize len_;
+};
+
+} // namespace vesk::core::str
+
+namespace vesk {
+using core::str::Str;
+} // namespace vesk
