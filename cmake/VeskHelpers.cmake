@@ -47,3 +47,10 @@ endfunction()
 
 # Flags for programs that use the library: tests, the demo, benchmarks.
 set(VESK_CLIENT_FLAGS ${VESK_PREFIX_MAP} ${VESK_WARNINGS} ${VESK_SANITIZER_FLAGS})
+
+# vesk_program(<target>): flags for an executable that links libvesk.so.
+function(vesk_program target)
+  target_link_libraries(${target} PRIVATE vesk)
+  target_compile_options(${target} PRIVATE ${VESK_CLIENT_FLAGS})
+  target_link_options(${target} PRIVATE ${VESK_SANITIZER_FLAGS})
+endfunction()

@@ -224,10 +224,9 @@ TEST(EngineDeathTest, CountAbove65535Panics) {
 
 TEST(EngineDeathTest, UnwrapReportsTheCallersLine) {
   Option<int> empty;
-  const int line = __LINE__ + 1;
-  EXPECT_DEATH((void)empty.unwrap(),
-               "panicked at tests/core/fmt/engine_test.cpp:" + std::to_string(line) +
-                   ":[0-9]+:\ncalled `Option::unwrap\\(\\)` on a `None` value");
+  const std::string expected = "panicked at tests/core/fmt/engine_test.cpp:" + std::to_string(__LINE__ + 2) +
+                               ":[0-9]+:\ncalled `Option::unwrap\\(\\)` on a `None` value";
+  EXPECT_DEATH((void)empty.unwrap(), expected);
 }
 
 } // namespace
