@@ -27,9 +27,12 @@ endif()
 
 # The library's own code: exceptions on (destructors run while a panic
 # unwinds), no RTTI, hidden by default, initial-exec TLS so that the
-# dynamic loader's TLS resolver is not needed.
+# dynamic loader's TLS resolver is not needed. Exported functions are not
+# interposable inside the library (-fno-semantic-interposition here,
+# -Bsymbolic-functions at link time), so its own calls to them are direct.
 set(VESK_LIBRARY_FLAGS -fexceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
-    -ftls-model=initial-exec -fno-plt -fstack-clash-protection -fno-math-errno
+    -ftls-model=initial-exec -fno-plt -fstack-clash-protection -fno-math-errno -fno-semantic-interposition
+    -fno-devirtualize-speculatively
     ${VESK_PREFIX_MAP} ${VESK_WARNINGS} ${VESK_SANITIZER_FLAGS})
 
 set_property(GLOBAL PROPERTY VESK_COMPONENTS "")

@@ -1,21 +1,101 @@
-// The demo: what the library can do so far.
+// The demo: what the library does so far, as a user would want to see it.
+//
+//   vesk_demo [TEXT...]    checks each TEXT as UTF-8 (standard input when
+//                          there is none) after a tour of the formatter.
+
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
+#include "core/src/str/converts.h"
+#include "core/src/str/count.h"
+#include "core/src/str/lossy.h"
+#include "core/src/str/utf8_error.h"
 
+#include <string.h>
 #include <unistd.h>
 
 namespace {
-class Stdout final : public vesk::core::fmt::Write {
+
+using namespace vesk;
+namespace fmt = vesk::core::fmt;
+
+// Standard output without buffering: the std layer's streams come later.
+class Stdout final : public fmt::Write {
 public:
-  vesk::core::fmt::Result write_str(vesk::Str text) override {
-    if (::write(1, text.data(), text.len()) < 0) return vesk::Err(vesk::core::fmt::Error{});
-    return vesk::Ok();
+  fmt::Result write_str(Str text) override {
+    const u8* at = text.data();
+    usize left = text.len();
+    while (left > 0) {
+      const ssize_t written = ::write(1, at, left);
+      if (written < 0) return Err(fmt::Error{});
+      at += written;
+      left -= static_cast<usize>(written);
+    }
+    return Ok();
   }
 };
+
+Stdout out;
+
+void print(fmt::Arguments args) { (void)fmt::write(out, args); }
+
+void numbers_table() {
+  print(format_args<"{:^54}\n">(Str("one engine, every radix and padding")));
+  print(format_args<"{:>12} {:>12} {:>14} {:>12}\n">(Str("decimal"), Str("hex"), Str("octal"), Str("binary")));
+  const i64 values[] = {0, 7, -42, 255, 65535, -1000000, 9007199254740993};
+  for (const i64 value : values)
+    print(format_args<"{:>12} {:>#12x} {:>#14o} {:>#12b}\n">(value, value & 0xFFFF, value & 0xFFFF, value & 0xFF));
+  print(format_args<"\n">());
+
+  const u128 big = ~u128{0};
+  print(format_args<"u128 max     {}\n">(big));
+  print(format_args<"i8 min       {}   as hex {:#x}\n">(i8{-128}, i8{-128}));
+  print(format_args<"zero padded  {:+08}  {:#010x}\n">(-1234, 0xBEEF));
+  print(format_args<"filled       {:*^9}  {:-<7}|\n">(42, Str("left")));
+  print(format_args<"scientific   {:e}  {:.2e}  {:E}\n">(1234, 1245, 1200u));
+  print(format_args<"precision    [{:.3}] [{:>8.2}]\n">(Str("héllo"), Str("wörld")));
+  const i64* pointer = &values[0];
+  print(format_args<"pointer      {:p}  {:#p}\n\n">(pointer, pointer));
+}
+
+void check_utf8(Slice<u8> bytes) {
+  const auto checked = core::str::from_utf8(bytes);
+  if (checked.is_ok()) {
+    const Str text = checked.value();
+    print(format_args<"  valid UTF-8: {} bytes, {} characters: {}\n">(text.len(), core::str::count_chars(text), text));
+    return;
+  }
+  print(format_args<"  not UTF-8: {}\n">(checked.error()));
+  print(format_args<"  read lossily:">());
+  core::str::Utf8Chunks chunks(bytes);
+  while (true) {
+    const auto chunk = chunks.next();
+    if (chunk.is_none()) break;
+    if (!chunk->valid().is_empty()) print(format_args<" \"{}\"">(chunk->valid()));
+    if (!chunk->invalid().is_empty())
+      print(format_args<" <{} invalid byte(s) -> \uFFFD>">(chunk->invalid().len()));
+  }
+  print(format_args<"\n">());
+}
+
 } // namespace
 
-int main() {
-  Stdout out;
-  (void)vesk::core::fmt::write(out, vesk::format_args<"{:>8}|{:<8}|{:^8}|\n">(42, -7, 1000));
+int main(int argc, char** argv) {
+  numbers_table();
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) {
+      print(format_args<"argument {}:\n">(i));
+      check_utf8(Slice<u8>(reinterpret_cast<const u8*>(argv[i]), ::strlen(argv[i])));
+    }
+    return 0;
+  }
+  static u8 input[1 << 16];
+  usize length = 0;
+  while (length < sizeof input) {
+    const ssize_t got = ::read(0, input + length, sizeof input - length);
+    if (got <= 0) break;
+    length += static_cast<usize>(got);
+  }
+  print(format_args<"standard input:\n">());
+  check_utf8(Slice<u8>(input, length));
   return 0;
 }

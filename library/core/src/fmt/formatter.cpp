@@ -80,7 +80,7 @@ Result Formatter::write_prefix(character::Char sign, bool has_sign, str::Str pre
   return Ok();
 }
 
-Result Formatter::pad_integral(bool is_nonnegative, str::Str prefix, str::Str digits) {
+Result Formatter::pad_integral_padded(bool is_nonnegative, str::Str prefix, str::Str digits) {
   usize total = digits.len();
   bool has_sign = false;
   character::Char sign = '+';

@@ -34,8 +34,13 @@ public:
   Result pad(str::Str text);
   // Writes a number's digits under sign, the radix prefix (only with the
   // alternate flag), sign-aware zero padding, width, fill and alignment
-  // (right by default).
-  Result pad_integral(bool is_nonnegative, str::Str prefix, str::Str digits);
+  // (right by default). The common case, no sign to add, no prefix and no
+  // width, is one write to the sink without a call into the library.
+  Result pad_integral(bool is_nonnegative, str::Str prefix, str::Str digits) {
+    if ((options_.flags & (flags::SIGN_PLUS | flags::ALTERNATE | flags::WIDTH)) == 0 && is_nonnegative) [[likely]]
+      return buf_->write_str(digits);
+    return pad_integral_padded(is_nonnegative, prefix, digits);
+  }
   // The part-list counterparts for float and exponential text.
   Result pad_formatted_parts(const numfmt::Formatted& formatted);
   Result write_formatted_parts(const numfmt::Formatted& formatted);
@@ -64,6 +69,7 @@ public:
   Write& sink() const { return *buf_; }
 
 private:
+  Result pad_integral_padded(bool is_nonnegative, str::Str prefix, str::Str digits);
   // Sign, then prefix, each when present.
   Result write_prefix(character::Char sign, bool has_sign, str::Str prefix);
 

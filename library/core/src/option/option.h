@@ -20,67 +20,93 @@ struct NoneType {
 };
 inline constexpr NoneType None{0};
 
-template <class T> class [[nodiscard]] Option {
-public:
-  using value_type = T;
+namespace detail {
 
-  constexpr Option() : none_(), has_value_(false) {}
-  constexpr Option(NoneType) : none_(), has_value_(false) {}
-  template <class U = T>
-    requires ::std::is_constructible_v<T, U&&> && (!::std::is_same_v<::std::remove_cvref_t<U>, Option>) &&
-             (!::std::is_same_v<::std::remove_cvref_t<U>, NoneType>)
-  constexpr Option(U&& value) : value_(::std::forward<U>(value)), has_value_(true) {}
+// The storage of Option<T>. For trivially copyable T it is itself trivially
+// copyable (so an Option<int> travels in registers, and the same on every
+// compiler); otherwise it copies, moves and destroys the held value.
+template <class T, bool Trivial = ::std::is_trivially_copyable_v<T>> struct OptionStorage {
+  struct Empty {};
+  union {
+    Empty none_;
+    T value_;
+  };
+  bool has_value_;
 
-  constexpr Option(const Option& other)
-    requires ::std::is_trivially_copy_constructible_v<T>
-  = default;
-  constexpr Option(const Option& other)
-    requires(!::std::is_trivially_copy_constructible_v<T> && ::std::is_copy_constructible_v<T>)
+  constexpr OptionStorage() : none_(), has_value_(false) {}
+  template <class... Args>
+  constexpr explicit OptionStorage(::std::in_place_t, Args&&... args)
+      : value_(::std::forward<Args>(args)...), has_value_(true) {}
+  constexpr void destroy() { has_value_ = false; }
+};
+
+template <class T> struct OptionStorage<T, false> {
+  struct Empty {};
+  union {
+    Empty none_;
+    T value_;
+  };
+  bool has_value_;
+
+  constexpr OptionStorage() : none_(), has_value_(false) {}
+  template <class... Args>
+  constexpr explicit OptionStorage(::std::in_place_t, Args&&... args)
+      : value_(::std::forward<Args>(args)...), has_value_(true) {}
+  constexpr OptionStorage(const OptionStorage& other)
+    requires ::std::is_copy_constructible_v<T>
       : none_(), has_value_(other.has_value_) {
     if (has_value_) ::new (&value_) T(other.value_);
   }
-  constexpr Option(Option&& other)
-    requires ::std::is_trivially_move_constructible_v<T>
-  = default;
-  constexpr Option(Option&& other) noexcept
-    requires(!::std::is_trivially_move_constructible_v<T> && ::std::is_move_constructible_v<T>)
-      : none_(), has_value_(other.has_value_) {
+  constexpr OptionStorage(OptionStorage&& other) noexcept : none_(), has_value_(other.has_value_) {
     if (has_value_) ::new (&value_) T(::std::move(other.value_));
   }
-  constexpr Option& operator=(const Option& other)
-    requires ::std::is_trivially_copy_assignable_v<T> && ::std::is_trivially_copy_constructible_v<T>
-  = default;
-  constexpr Option& operator=(const Option& other)
-    requires(!(::std::is_trivially_copy_assignable_v<T> && ::std::is_trivially_copy_constructible_v<T>) &&
-             ::std::is_copy_constructible_v<T>)
+  constexpr OptionStorage& operator=(const OptionStorage& other)
+    requires ::std::is_copy_constructible_v<T>
   {
     if (this != &other) {
-      reset();
-      if (other.has_value_) emplace(other.value_);
+      destroy();
+      if (other.has_value_) {
+        ::new (&value_) T(other.value_);
+        has_value_ = true;
+      }
     }
     return *this;
   }
-  constexpr Option& operator=(Option&& other)
-    requires ::std::is_trivially_move_assignable_v<T> && ::std::is_trivially_move_constructible_v<T>
-  = default;
-  constexpr Option& operator=(Option&& other) noexcept
-    requires(!(::std::is_trivially_move_assignable_v<T> && ::std::is_trivially_move_constructible_v<T>) &&
-             ::std::is_move_constructible_v<T>)
-  {
+  constexpr OptionStorage& operator=(OptionStorage&& other) noexcept {
     if (this != &other) {
-      reset();
-      if (other.has_value_) emplace(::std::move(other.value_));
+      destroy();
+      if (other.has_value_) {
+        ::new (&value_) T(::std::move(other.value_));
+        has_value_ = true;
+      }
     }
     return *this;
   }
-  constexpr ~Option()
-    requires ::std::is_trivially_destructible_v<T>
-  = default;
-  constexpr ~Option()
-    requires(!::std::is_trivially_destructible_v<T>)
-  {
-    reset();
+  constexpr ~OptionStorage() { destroy(); }
+  constexpr void destroy() {
+    if (has_value_) {
+      value_.~T();
+      has_value_ = false;
+    }
   }
+};
+
+} // namespace detail
+
+template <class T> class [[nodiscard]] Option : private detail::OptionStorage<T> {
+  using Storage = detail::OptionStorage<T>;
+  using Storage::has_value_;
+  using Storage::value_;
+
+public:
+  using value_type = T;
+
+  constexpr Option() = default;
+  constexpr Option(NoneType) {}
+  template <class U = T>
+    requires ::std::is_constructible_v<T, U&&> && (!::std::is_same_v<::std::remove_cvref_t<U>, Option>) &&
+             (!::std::is_same_v<::std::remove_cvref_t<U>, NoneType>)
+  constexpr Option(U&& value) : Storage(::std::in_place, ::std::forward<U>(value)) {}
 
   constexpr bool is_some() const { return has_value_; }
   constexpr bool is_none() const { return !has_value_; }
@@ -140,12 +166,7 @@ public:
     reset();
     return taken;
   }
-  constexpr void reset() {
-    if (has_value_) {
-      if constexpr (!::std::is_trivially_destructible_v<T>) value_.~T();
-      has_value_ = false;
-    }
-  }
+  constexpr void reset() { Storage::destroy(); }
 
   friend constexpr bool operator==(const Option& a, const Option& b)
     requires requires(const T& x) { x == x; }
@@ -154,14 +175,6 @@ public:
     return !a.has_value_ || a.value_ == b.value_;
   }
   friend constexpr bool operator==(const Option& a, NoneType) { return !a.has_value_; }
-
-private:
-  struct Empty {};
-  union {
-    Empty none_;
-    T value_;
-  };
-  bool has_value_;
 };
 
 // Option<T&>: a borrowed reference or nothing, stored as one pointer.

@@ -1,5 +1,9 @@
 #include "core/src/panic/location.h"
 
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/num.h"
+#include "core/src/panic/location_display.h"
+
 namespace vesk::core::panic {
 
 int Location::compare(const Location& other) const {
@@ -10,3 +14,11 @@ int Location::compare(const Location& other) const {
 }
 
 } // namespace vesk::core::panic
+
+namespace vesk::core::fmt {
+
+Result Display<panic::Location>::fmt(const panic::Location& location, Formatter& f) {
+  return f.write_fmt(format_args<"{}:{}:{}">(location.file, location.line, location.column));
+}
+
+} // namespace vesk::core::fmt

@@ -45,164 +45,132 @@ template <class E> constexpr ErrValue<::std::decay_t<E>> Err(E&& error) {
 }
 
 namespace detail {
-template <class T, class E> union Storage {
-  T value;
-  E error;
-  constexpr Storage() {}
-  constexpr ~Storage()
-    requires(::std::is_trivially_destructible_v<T> && ::std::is_trivially_destructible_v<E>)
-  = default;
-  constexpr ~Storage() {}
+
+// The storage of Result<T, E>. When both sides are trivially copyable it is
+// itself trivially copyable, so small results travel in registers, and do
+// so on every compiler; otherwise it copies, moves and destroys the side it
+// holds. `Ok` of a Result<void, E> is the empty type Unit.
+struct Unit {};
+struct OkTag {};
+struct ErrTag {};
+template <class T> using Stored = ::std::conditional_t<::std::is_void_v<T>, Unit, T>;
+
+template <class T, class E, bool Trivial = ::std::is_trivially_copyable_v<T> && ::std::is_trivially_copyable_v<E>>
+struct ResultStorage {
+  union {
+    T value_;
+    E error_;
+  };
+  bool is_ok_;
+
+  template <class... Args>
+  constexpr ResultStorage(OkTag, Args&&... args) : value_(::std::forward<Args>(args)...), is_ok_(true) {}
+  template <class F>
+  constexpr ResultStorage(ErrTag, F&& error) : error_(::std::forward<F>(error)), is_ok_(false) {}
 };
-template <class T, class E>
-inline constexpr bool trivially_copyable_v = ::std::is_trivially_copyable_v<T> && ::std::is_trivially_copyable_v<E>;
+
+template <class T, class E> struct ResultStorage<T, E, false> {
+  union {
+    T value_;
+    E error_;
+  };
+  bool is_ok_;
+
+  template <class... Args>
+  constexpr ResultStorage(OkTag, Args&&... args) : value_(::std::forward<Args>(args)...), is_ok_(true) {}
+  template <class F>
+  constexpr ResultStorage(ErrTag, F&& error) : error_(::std::forward<F>(error)), is_ok_(false) {}
+  constexpr ResultStorage(const ResultStorage& other)
+    requires ::std::is_copy_constructible_v<T> && ::std::is_copy_constructible_v<E>
+      : is_ok_(other.is_ok_) {
+    if (is_ok_)
+      ::new (&value_) T(other.value_);
+    else
+      ::new (&error_) E(other.error_);
+  }
+  constexpr ResultStorage(ResultStorage&& other) noexcept : is_ok_(other.is_ok_) {
+    if (is_ok_)
+      ::new (&value_) T(::std::move(other.value_));
+    else
+      ::new (&error_) E(::std::move(other.error_));
+  }
+  constexpr ResultStorage& operator=(ResultStorage&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      is_ok_ = other.is_ok_;
+      if (is_ok_)
+        ::new (&value_) T(::std::move(other.value_));
+      else
+        ::new (&error_) E(::std::move(other.error_));
+    }
+    return *this;
+  }
+  constexpr ~ResultStorage() { destroy(); }
+  constexpr void destroy() {
+    if (is_ok_)
+      value_.~T();
+    else
+      error_.~E();
+  }
+};
+
 } // namespace detail
 
 // The unwrap failure reports the error by its Debug form.
 #define VESK_RESULT_UNWRAP_FAILED(message, at)                                                                \
-  panicking::result_unwrap_failed(message, &error(), &fmt::erased_fmt<fmt::Debug, E>, at)
+  do {                                                                                                         \
+    static_assert(requires(const E& e, fmt::Formatter& f) { fmt::Debug<E>::fmt(e, f); },                     \
+                  "unwrap and expect report the error by its Debug form, which this error type lacks");      \
+    panicking::result_unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, E>, at);                   \
+  } while (false)
 
-template <class T, class E> class [[nodiscard]] Result {
-  static constexpr bool trivial = detail::trivially_copyable_v<T, E>;
+template <class T, class E> class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E> {
+  using Storage = detail::ResultStorage<detail::Stored<T>, E>;
+  using Storage::error_;
+  using Storage::is_ok_;
+  using Storage::value_;
+  static constexpr bool is_void = ::std::is_void_v<T>;
 
 public:
   using value_type = T;
   using error_type = E;
 
   template <class U>
-    requires ::std::is_constructible_v<T, U&&>
-  constexpr Result(OkValue<U>&& ok) : is_ok_(true) {
-    ::new (&storage_.value) T(::std::move(ok.value));
-  }
+    requires(!is_void && ::std::is_constructible_v<detail::Stored<T>, U &&>)
+  constexpr Result(OkValue<U>&& ok) : Storage(detail::OkTag{}, ::std::move(ok.value)) {}
+  constexpr Result(OkValue<void>)
+    requires is_void
+      : Storage(detail::OkTag{}) {}
   template <class F>
     requires ::std::is_constructible_v<E, F&&>
-  constexpr Result(ErrValue<F>&& err) : is_ok_(false) {
-    ::new (&storage_.error) E(::std::move(err.error));
-  }
-
-  constexpr Result(const Result&)
-    requires trivial
-  = default;
-  constexpr Result(Result&& other) noexcept
-    requires(!trivial)
-      : is_ok_(other.is_ok_) {
-    if (is_ok_)
-      ::new (&storage_.value) T(::std::move(other.storage_.value));
-    else
-      ::new (&storage_.error) E(::std::move(other.storage_.error));
-  }
-  constexpr Result& operator=(const Result&)
-    requires trivial
-  = default;
-  constexpr Result& operator=(Result&& other) noexcept
-    requires(!trivial)
-  {
-    if (this != &other) {
-      destroy();
-      is_ok_ = other.is_ok_;
-      if (is_ok_)
-        ::new (&storage_.value) T(::std::move(other.storage_.value));
-      else
-        ::new (&storage_.error) E(::std::move(other.storage_.error));
-    }
-    return *this;
-  }
-  constexpr ~Result()
-    requires(::std::is_trivially_destructible_v<T> && ::std::is_trivially_destructible_v<E>)
-  = default;
-  constexpr ~Result() { destroy(); }
+  constexpr Result(ErrValue<F>&& err) : Storage(detail::ErrTag{}, ::std::move(err.error)) {}
 
   constexpr bool is_ok() const { return is_ok_; }
   constexpr bool is_err() const { return !is_ok_; }
 
   // Unchecked access: the caller has tested is_ok() or is_err().
-  constexpr T& value() & { return storage_.value; }
-  constexpr const T& value() const& { return storage_.value; }
-  constexpr E& error() & { return storage_.error; }
-  constexpr const E& error() const& { return storage_.error; }
-  constexpr T release_value() { return ::std::move(storage_.value); }
-  constexpr E release_error() { return ::std::move(storage_.error); }
+  constexpr detail::Stored<T>& value() & { return value_; }
+  constexpr const detail::Stored<T>& value() const& { return value_; }
+  constexpr E& error() & { return error_; }
+  constexpr const E& error() const& { return error_; }
+  constexpr T release_value() {
+    if constexpr (!is_void) return ::std::move(value_);
+  }
+  constexpr E release_error() { return ::std::move(error_); }
 
   // The value; panics "called `Result::unwrap()` on an `Err` value: " and
   // the error's Debug form.
   constexpr T unwrap(panic::Location at = panic::Location::caller()) {
     if (!is_ok_) [[unlikely]]
       VESK_RESULT_UNWRAP_FAILED("called `Result::unwrap()` on an `Err` value", at);
-    return ::std::move(storage_.value);
+    return release_value();
   }
+  // The value; panics with "{message}: " and the error's Debug form.
   constexpr T expect(str::Str message, panic::Location at = panic::Location::caller()) {
     if (!is_ok_) [[unlikely]]
       VESK_RESULT_UNWRAP_FAILED(message, at);
-    return ::std::move(storage_.value);
+    return release_value();
   }
-
-private:
-  constexpr void destroy() {
-    if constexpr (!::std::is_trivially_destructible_v<T>)
-      if (is_ok_) storage_.value.~T();
-    if constexpr (!::std::is_trivially_destructible_v<E>)
-      if (!is_ok_) storage_.error.~E();
-  }
-  detail::Storage<T, E> storage_;
-  bool is_ok_;
-};
-
-template <class E> class [[nodiscard]] Result<void, E> {
-public:
-  using value_type = void;
-  using error_type = E;
-
-  constexpr Result(OkValue<void>) : error_(), is_ok_(true) {}
-  template <class F>
-    requires ::std::is_constructible_v<E, F&&>
-  constexpr Result(ErrValue<F>&& err) : is_ok_(false) {
-    ::new (&error_.value) E(::std::move(err.error));
-  }
-  constexpr Result(const Result&)
-    requires ::std::is_trivially_copyable_v<E>
-  = default;
-  constexpr Result(Result&& other) noexcept
-    requires(!::std::is_trivially_copyable_v<E>)
-      : is_ok_(other.is_ok_) {
-    if (!is_ok_) ::new (&error_.value) E(::std::move(other.error_.value));
-  }
-  constexpr Result& operator=(const Result&)
-    requires ::std::is_trivially_copyable_v<E>
-  = default;
-  constexpr ~Result()
-    requires ::std::is_trivially_destructible_v<E>
-  = default;
-  constexpr ~Result() {
-    if (!is_ok_) error_.value.~E();
-  }
-
-  constexpr bool is_ok() const { return is_ok_; }
-  constexpr bool is_err() const { return !is_ok_; }
-  constexpr E& error() & { return error_.value; }
-  constexpr const E& error() const& { return error_.value; }
-  constexpr void release_value() {}
-  constexpr E release_error() { return ::std::move(error_.value); }
-
-  constexpr void unwrap(panic::Location at = panic::Location::caller()) const {
-    if (!is_ok_) [[unlikely]]
-      VESK_RESULT_UNWRAP_FAILED("called `Result::unwrap()` on an `Err` value", at);
-  }
-  constexpr void expect(str::Str message, panic::Location at = panic::Location::caller()) const {
-    if (!is_ok_) [[unlikely]]
-      VESK_RESULT_UNWRAP_FAILED(message, at);
-  }
-
-private:
-  union ErrorSlot {
-    char none;
-    E value;
-    constexpr ErrorSlot() : none() {}
-    constexpr ~ErrorSlot()
-      requires ::std::is_trivially_destructible_v<E>
-    = default;
-    constexpr ~ErrorSlot() {}
-  } error_;
-  bool is_ok_;
 };
 
 #undef VESK_RESULT_UNWRAP_FAILED

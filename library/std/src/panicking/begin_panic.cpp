@@ -7,7 +7,7 @@
 
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/formatter.h"
-#include "core/src/fmt/num.h"
+#include "core/src/panic/location_display.h"
 #include "core/src/panicking/panicking.h"
 
 #include <stdlib.h>
@@ -32,14 +32,6 @@ public:
 };
 
 } // namespace
-
-namespace vesk::core::fmt {
-template <> struct Display<panic::Location> {
-  static Result fmt(const panic::Location& location, Formatter& f) {
-    return f.write_fmt(format_args<"{}:{}:{}">(location.file, location.line, location.column));
-  }
-};
-} // namespace vesk::core::fmt
 
 namespace __veskc {
 

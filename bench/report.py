@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Turns Google Benchmark JSON into the table of ratios.
+
+Benchmarks are named OPERATION/VARIANT; the variant "vesk" is ours and every
+other variant of the same operation is a peer. Time per operation comes from
+items_per_second where a benchmark counts items (one item per value
+formatted), else from the CPU time of one iteration. Byte throughput is shown
+where a benchmark reports it. The median of the repetitions is used.
+
+usage: report.py results.json
+"""
+
+import json
+import sys
+
+OURS = "vesk"
+
+# (description, operation, peer, the largest ratio ours/peer that meets it)
+TARGETS = [
+    ("fmt::write at most 1.0x {fmt}'s run-time path", "fmt_write", "fmt_runtime", 1.0),
+]
+for text in ("ascii", "latin_cjk", "emoji"):
+    TARGETS.append((f"from_utf8 on {text}: at least 2x faster than ICU U8_NEXT",
+                    f"from_utf8_{text}", "icu_u8_next", 0.5))
+    TARGETS.append((f"count_chars on {text}: at least 2x faster than ICU U8_NEXT",
+                    f"count_chars_{text}", "icu_u8_next", 0.5))
+TARGETS.append(("from_utf8 on ascii: at least 1/4 of simdjson's throughput",
+                "from_utf8_ascii", "simdjson", 4.0))
+
+# Rows follow these orders; names not listed come after, alphabetically.
+OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars"]
+SUBJECT_ORDER = ["u32", "u64", "i64", "u128", "ascii", "latin_cjk", "emoji"]
+PEER_ORDER = ["fmt_runtime", "fmt_compile", "to_chars", "fmt_format_int", "absl", "snprintf", "simdjson",
+              "icu_u8_next", "icu_u8_fwd_1", "memchr"]
+
+
+def rank(order, name):
+    return (order.index(name), "") if name in order else (len(order), name)
+
+
+def operation_key(operation):
+    for prefix in OPERATION_ORDER:
+        if operation == prefix or operation.startswith(prefix + "_"):
+            return (rank(OPERATION_ORDER, prefix), rank(SUBJECT_ORDER, operation[len(prefix) + 1:]))
+    return (rank(OPERATION_ORDER, operation), rank(SUBJECT_ORDER, ""))
+
+
+TIME_UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(path):
+    with open(path, encoding="utf-8") as file:
+        data = json.load(file)
+    runs = {}
+    failed = []
+    for entry in data["benchmarks"]:
+        name = entry.get("run_name", entry["name"])
+        if entry.get("error_occurred"):
+            failed.append(f"{name}: {entry.get('error_message', 'failed')}")
+            continue
+        aggregate = entry.get("aggregate_name")
+        # Without repetitions there are no aggregates: take the plain run.
+        if entry.get("run_type") == "aggregate" and aggregate != "median":
+            continue
+        if "items_per_second" in entry:
+            ns = 1e9 / entry["items_per_second"]
+        else:
+            ns = entry["cpu_time"] * TIME_UNIT_NS[entry.get("time_unit", "ns")]
+        gbps = entry["bytes_per_second"] / 1e9 if "bytes_per_second" in entry else None
+        runs[name] = (ns, gbps)
+    return runs, failed
+
+
+def ns_text(ns):
+    return f"{ns:.1f}" if ns < 1e4 else f"{ns:.0f}"
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    runs, failed = load(sys.argv[1])
+
+    operations = {}
+    for name, value in runs.items():
+        operation, _, variant = name.rpartition("/")
+        operations.setdefault(operation, {})[variant] = value
+
+    header = ("operation", "ours ns", "peer", "peer ns", "ours/peer", "ours GB/s", "peer GB/s")
+    rows = []
+    ratios = {}
+    lonely = []
+    for operation in sorted(operations, key=operation_key):
+        variants = operations[operation]
+        if OURS not in variants:
+            lonely.append(operation)
+            continue
+        ours_ns, ours_gbps = variants[OURS]
+        for peer in sorted((v for v in variants if v != OURS), key=lambda v: rank(PEER_ORDER, v)):
+            peer_ns, peer_gbps = variants[peer]
+            ratio = ours_ns / peer_ns
+            ratios[(operation, peer)] = ratio
+            rows.append((operation, ns_text(ours_ns), peer, ns_text(peer_ns), f"{ratio:.2f}",
+                         f"{ours_gbps:.2f}" if ours_gbps is not None else "",
+                         f"{peer_gbps:.2f}" if peer_gbps is not None else ""))
+
+    widths = [max(len(row[k]) for row in [header] + rows) for k in range(len(header))]
+    numeric = {1, 3, 4, 5, 6}
+
+    def line(row):
+        cells = [cell.rjust(widths[k]) if k in numeric else cell.ljust(widths[k]) for k, cell in enumerate(row)]
+        return "  ".join(cells).rstrip()
+
+    print()
+    print("time per operation (median); int_* per value, fmt_write per line, utf8 per 1 MiB pass")
+    print(line(header))
+    print(line(tuple("-" * w for w in widths)))
+    previous = None
+    for row in rows:
+        # Our figures once per operation.
+        shown = row if row[0] != previous else ("", "") + row[2:5] + ("",) + row[6:]
+        previous = row[0]
+        print(line(shown))
+
+    print()
+    print("targets")
+    met_all = True
+    for description, operation, peer, limit in TARGETS:
+        ratio = ratios.get((operation, peer))
+        if ratio is None:
+            status = "not measured"
+            met_all = False
+        elif ratio <= limit:
+            status = f"met      (ours/peer {ratio:.2f}, limit {limit:.2f})"
+        else:
+            status = f"NOT MET  (ours/peer {ratio:.2f}, limit {limit:.2f})"
+            met_all = False
+        print(f"  {status:44}  {description}")
+    if lonely:
+        print("\noperations without our variant: " + ", ".join(sorted(lonely)))
+    if failed:
+        print("\nbenchmarks that reported an error:")
+        for message in failed:
+            print("  " + message)
+    print("\nall targets met" if met_all and not failed else "\nsome targets are not met")
+
+
+if __name__ == "__main__":
+    main()
