@@ -32,8 +32,12 @@ endif()
 # -Bsymbolic-functions at link time), so its own calls to them are direct.
 set(VESK_LIBRARY_FLAGS -fexceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
     -ftls-model=initial-exec -fno-plt -fstack-clash-protection -fno-math-errno -fno-semantic-interposition
-    -fno-devirtualize-speculatively
     ${VESK_PREFIX_MAP} ${VESK_WARNINGS} ${VESK_SANITIZER_FLAGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Sinks are almost never Formatters; guessing that they are only adds
+  # compares to every write of the engine.
+  list(APPEND VESK_LIBRARY_FLAGS -fno-devirtualize-speculatively)
+endif()
 
 set_property(GLOBAL PROPERTY VESK_COMPONENTS "")
 

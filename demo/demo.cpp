@@ -39,22 +39,25 @@ Stdout out;
 void print(fmt::Arguments args) { (void)fmt::write(out, args); }
 
 void numbers_table() {
-  print(format_args<"{:^54}\n">(Str("one engine, every radix and padding")));
-  print(format_args<"{:>12} {:>12} {:>14} {:>12}\n">(Str("decimal"), Str("hex"), Str("octal"), Str("binary")));
-  const i64 values[] = {0, 7, -42, 255, 65535, -1000000, 9007199254740993};
-  for (const i64 value : values)
-    print(format_args<"{:>12} {:>#12x} {:>#14o} {:>#12b}\n">(value, value & 0xFFFF, value & 0xFFFF, value & 0xFF));
-  print(format_args<"\n">());
+  print(format_args<"{:^75}\n">(Str("one engine: every radix, width, fill and sign")));
+  print(format_args<"{:>12} {:>12} {:>14} {:>34}\n">(Str("decimal"), Str("hex"), Str("octal"), Str("binary")));
+  print(format_args<"{:-<75}\n">(Str("")));
+  const u32 values[] = {0, 7, 42, 255, 4096, 65535, 1000000, 4294967295u};
+  for (const u32 value : values)
+    print(format_args<"{:>12} {:>#12x} {:>#14o} {:>#34b}\n">(value, value, value, value));
+  print(format_args<"{:-<75}\n\n">(Str("")));
 
-  const u128 big = ~u128{0};
-  print(format_args<"u128 max     {}\n">(big));
-  print(format_args<"i8 min       {}   as hex {:#x}\n">(i8{-128}, i8{-128}));
-  print(format_args<"zero padded  {:+08}  {:#010x}\n">(-1234, 0xBEEF));
-  print(format_args<"filled       {:*^9}  {:-<7}|\n">(42, Str("left")));
-  print(format_args<"scientific   {:e}  {:.2e}  {:E}\n">(1234, 1245, 1200u));
-  print(format_args<"precision    [{:.3}] [{:>8.2}]\n">(Str("héllo"), Str("wörld")));
-  const i64* pointer = &values[0];
-  print(format_args<"pointer      {:p}  {:#p}\n\n">(pointer, pointer));
+  print(format_args<"u128 max      {}\n">(~u128{0}));
+  print(format_args<"i64 min       {}\n">(i64{-9223372036854775807 - 1}));
+  print(format_args<"i8 -1         {} is {:#x} and {:#b} as bits\n">(i8{-1}, i8{-1}, i8{-1}));
+  print(format_args<"zero padded   {:+08}  {:#010x}  {:08.3e}\n">(-1234, 0xBEEF, 123456));
+  print(format_args<"fill, align   [{:*^9}] [{:-<7}] [{:>6}]\n">(42, Str("left"), Char(U'é')));
+  print(format_args<"scientific    {:e}  {:.2e}  {:E}  {:.3e}\n">(1234, 1245, 1200u, 0));
+  print(format_args<"precision     [{:.3}] [{:>8.2}]\n">(Str("héllo"), Str("wörld")));
+  print(format_args<"debug as hex  {:x?} {:#X?}\n">(255, 255));
+  print(format_args<"from arguments [{:>1$}] [{2:.3$}] [{:.*}]\n">(Str("w"), 5, Str("precise"), 3));
+  const u32* pointer = &values[0];
+  print(format_args<"pointer       {:p}  {:#p}\n\n">(pointer, pointer));
 }
 
 void check_utf8(Slice<u8> bytes) {

@@ -19,8 +19,8 @@ using vesk::testing::ReferenceUtf8;
 
 // The chunks as offsets into `bytes`, checking on the way that each part
 // lies where the previous one ended.
-std::vector<ReferenceUtf8::Chunk> chunks_of(const u8* bytes, usize length) {
-  std::vector<ReferenceUtf8::Chunk> out;
+void chunks_of(const u8* bytes, usize length, std::vector<ReferenceUtf8::Chunk>& out) {
+  out.clear();
   Utf8Chunks chunks(Slice<u8>(bytes, length));
   usize at = 0;
   while (true) {
@@ -31,12 +31,14 @@ std::vector<ReferenceUtf8::Chunk> chunks_of(const u8* bytes, usize length) {
     const usize start = valid.is_empty() ? at : static_cast<usize>(valid.data() - bytes);
     const usize valid_end = start + valid.len();
     const usize invalid_start = invalid.is_empty() ? valid_end : static_cast<usize>(invalid.data() - bytes);
-    if (start != at || invalid_start != valid_end) return {{~usize{0}, 0, 0}}; // a gap: never equal to the reference
+    if (start != at || invalid_start != valid_end) { // a gap: never equal to the reference
+      out.push_back({~usize{0}, 0, 0});
+      return;
+    }
     at = invalid_start + invalid.len();
     out.push_back({start, valid_end, at});
     if (out.size() > length + 1) break; // an iterator that never ends
   }
-  return out;
 }
 
 std::string describe(const std::vector<ReferenceUtf8::Chunk>& chunks) {
@@ -50,8 +52,8 @@ std::string describe(const std::vector<ReferenceUtf8::Chunk>& chunks) {
 class Differential {
 public:
   void check(const u8* bytes, usize length) {
-    const auto expected = ReferenceUtf8::get().chunks(bytes, length);
-    const auto actual = chunks_of(bytes, length);
+    ReferenceUtf8::get().chunks(bytes, length, expected);
+    chunks_of(bytes, length, actual);
     if (expected == actual) return;
     if (++mismatches_ <= 5)
       ADD_FAILURE() << "[" << hex(bytes, length) << "]: expected " << describe(expected) << ", got "
@@ -60,24 +62,43 @@ public:
   ~Differential() { EXPECT_EQ(mismatches_, 0u) << "inputs whose chunks disagree with the reference"; }
 
 private:
+  std::vector<ReferenceUtf8::Chunk> expected, actual;
   usize mismatches_ = 0;
 };
 
-TEST(Utf8Chunks, EveryInputOfOneTwoAndThreeBytes) {
+TEST(Utf8Chunks, EveryInputOfOneAndTwoBytes) {
   Differential diff;
-  u8 buffer[3];
+  u8 buffer[2];
   for (u32 a = 0; a < 256; ++a) {
     buffer[0] = static_cast<u8>(a);
     diff.check(buffer, 1);
     for (u32 b = 0; b < 256; ++b) {
       buffer[1] = static_cast<u8>(b);
       diff.check(buffer, 2);
-      for (u32 c = 0; c < 256; ++c) {
-        buffer[2] = static_cast<u8>(c);
-        diff.check(buffer, 3);
-      }
     }
   }
+}
+
+// Longer inputs from bytes on both sides of every boundary between byte
+// classes that the decoder distinguishes: every three- and four-byte string
+// of them.
+TEST(Utf8Chunks, EveryThreeAndFourByteStringOfBoundaryBytes) {
+  Differential diff;
+  const u8 boundary[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                         0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  u8 buffer[4];
+  for (const u8 a : boundary)
+    for (const u8 b : boundary)
+      for (const u8 c : boundary) {
+        buffer[0] = a;
+        buffer[1] = b;
+        buffer[2] = c;
+        diff.check(buffer, 3);
+        for (const u8 d : boundary) {
+          buffer[3] = d;
+          diff.check(buffer, 4);
+        }
+      }
 }
 
 TEST(Utf8Chunks, RandomBrokenText) {

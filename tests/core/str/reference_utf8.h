@@ -77,8 +77,10 @@ public:
 
   // Valid runs and maximal invalid subparts; a chunk with an empty invalid
   // part only ends the input.
-  std::vector<Chunk> chunks(const std::uint8_t* s, std::size_t n) const {
-    std::vector<Chunk> out;
+  // Into `out` (cleared first), so that loops over millions of inputs can
+  // reuse one vector.
+  void chunks(const std::uint8_t* s, std::size_t n, std::vector<Chunk>& out) const {
+    out.clear();
     std::size_t valid_start = 0, i = 0;
     while (i < n) {
       const auto [m, complete] = step(s + i, n - i);
@@ -92,7 +94,6 @@ public:
       valid_start = i;
     }
     if (valid_start < n) out.push_back({valid_start, n, n});
-    return out;
   }
 
 private:

@@ -1,29 +1,11 @@
 #include "core/src/fmt/formatter.h"
 
+#include "core/src/fmt/padding.h"
 #include "core/src/str/count.h"
 
 namespace vesk::core::fmt {
 
 namespace {
-
-struct Padding {
-  usize before;
-  usize after;
-};
-
-// Splits `missing` positions by alignment; `fallback` stands for an
-// alignment the placeholder did not give.
-Padding split_padding(usize missing, Option<Alignment> align, Alignment fallback) {
-  switch (align.is_some() ? *align : fallback) {
-  case Alignment::Left:
-    return {0, missing};
-  case Alignment::Right:
-    return {missing, 0};
-  case Alignment::Center:
-    return {missing / 2, (missing + 1) / 2};
-  }
-  __builtin_unreachable();
-}
 
 // The number of bytes of the first `limit` characters of `text`, and how
 // many characters that is, stepping over each sequence by its lead byte.
@@ -67,7 +49,7 @@ Result Formatter::pad(str::Str text) {
   if (chars >= width) return buf_->write_str(text);
 
   const auto missing = static_cast<u16>(width - chars);
-  const Padding padding = split_padding(missing, options_.get_align(), Alignment::Left);
+  const detail::Padding padding = detail::split_padding(missing, options_.get_align(), Alignment::Left);
   const character::Char fill = options_.get_fill();
   VESK_TRY(write_fill(padding.before, fill));
   VESK_TRY(buf_->write_str(text));
@@ -116,7 +98,7 @@ Result Formatter::pad_integral_padded(bool is_nonnegative, str::Str prefix, str:
     return Ok();
   }
 
-  const Padding padding = split_padding(missing, options_.get_align(), Alignment::Right);
+  const detail::Padding padding = detail::split_padding(missing, options_.get_align(), Alignment::Right);
   const character::Char fill = options_.get_fill();
   VESK_TRY(write_fill(padding.before, fill));
   VESK_TRY(write_prefix(sign, has_sign, prefix));

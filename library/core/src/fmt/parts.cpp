@@ -3,6 +3,8 @@
 
 #include "core/src/fmt/parts.h"
 
+#include "core/src/fmt/padding.h"
+
 #include "core/src/fmt/formatter.h"
 
 namespace vesk::core::fmt {
@@ -135,19 +137,11 @@ Result Formatter::pad_formatted_parts(const numfmt::Formatted& formatted) {
     if (length >= target) return write_formatted_parts(rest);
 
     const usize missing = target - length;
-    usize before = missing, after = 0;
-    const Option<Alignment> align = options_.get_align();
-    if (align.is_some() && *align == Alignment::Left) {
-      before = 0;
-      after = missing;
-    } else if (align.is_some() && *align == Alignment::Center) {
-      before = missing / 2;
-      after = missing - before;
-    }
+    const detail::Padding padding = detail::split_padding(missing, options_.get_align(), Alignment::Right);
     const character::Char fill = options_.get_fill();
-    VESK_TRY(write_fill(before, fill));
+    VESK_TRY(write_fill(padding.before, fill));
     VESK_TRY(write_formatted_parts(rest));
-    return write_fill(after, fill);
+    return write_fill(padding.after, fill);
   }();
   options_ = saved;
   return result;
