@@ -49,7 +49,15 @@ Result write(Write& sink, Arguments args) {
       continue;
     }
 
-    // A placeholder; its fields follow in a fixed order.
+    // A placeholder; its fields follow in a fixed order. The plain "{}"
+    // has none, and is by far the most common.
+    if (lead == template_byte::PLACEHOLDER) {
+      const ArgumentEntry& entry = entries[next_index];
+      Formatter formatter(sink, FormattingOptions{});
+      VESK_TRY(entry.formatter(entry.value, formatter));
+      ++next_index;
+      continue;
+    }
     FormattingOptions options;
     if (lead & template_byte::HAS_OPTIONS) options.flags = read_u32(at);
     if (lead & template_byte::HAS_WIDTH) options.width = read_u16(at);
