@@ -12,6 +12,7 @@
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
 #include "support/check.h"
+#include "support/random.h"
 #include "support/sink.h"
 
 #include <absl/strings/numbers.h>
@@ -36,20 +37,6 @@ constexpr usize VALUE_COUNT = 1024;
 
 template <class T> using Unsigned = std::make_unsigned_t<T>;
 
-// splitmix64: a fixed seed gives every run and every machine the same values.
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  u128 next_u128() { return (static_cast<u128>(next()) << 64) | next(); }
-  // Uniform in [0, bound) closely enough for a benchmark: the modulo bias is
-  // below 2^-64 for the ranges used here.
-  u128 below(u128 bound) { return next_u128() % bound; }
-};
 
 template <class T> constexpr u32 max_digits() {
   u32 digits = 1;
@@ -69,7 +56,7 @@ template <class T> std::vector<T> make_values() {
     // 10^39 does not fit u128; the top digit count is capped by the maximum.
     const u128 high = digits == max_digits<T>() ? max : low * 10 - 1;
     if (digits == 1) low = 0;
-    T value = static_cast<T>(low + random.below(high - low + 1));
+    T value = static_cast<T>(low + random.below_u128(high - low + 1));
     if constexpr (std::is_signed_v<T>) {
       if (random.next() & 1) value = static_cast<T>(-value);
     }

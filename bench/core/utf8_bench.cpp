@@ -11,6 +11,7 @@
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "support/check.h"
+#include "support/random.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -27,17 +28,6 @@ constexpr usize TEXT_BYTES = usize{1} << 20;
 // 0xFF is never part of UTF-8, so memchr scans all of every text.
 constexpr int ABSENT_BYTE = 0xFF;
 
-struct Random {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  u32 below(u32 bound) { return static_cast<u32>(next() % bound); }
-  u32 between(u32 low, u32 high) { return low + below(high - low + 1); }
-};
 
 // Appends characters until the next would not fit, then pads with spaces to
 // exactly TEXT_BYTES.
