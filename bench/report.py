@@ -26,6 +26,10 @@ for text in ("ascii", "latin_cjk", "emoji"):
                     f"count_chars_{text}", "icu_u8_next", 0.5))
 TARGETS.append(("from_utf8 on ascii: at least 1/4 of simdjson's throughput",
                 "from_utf8_ascii", "simdjson", 4.0))
+for kind in ("u32", "u64", "i64", "u128"):
+    TARGETS.append((f"{kind} digits at most 1.0x std::to_chars", f"int_digits_{kind}", "to_chars", 1.0))
+for kind in ("u32", "u64", "i64", "u128"):
+    TARGETS.append((f"{kind} '{{}}' at most 1.0x {{fmt}}'s run-time path", f"int_display_{kind}", "fmt_runtime", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars"]
