@@ -26,13 +26,26 @@ for text in ("ascii", "latin_cjk", "emoji"):
                     f"count_chars_{text}", "icu_u8_next", 0.5))
 TARGETS.append(("from_utf8 on ascii: at least 1/4 of simdjson's throughput",
                 "from_utf8_ascii", "simdjson", 4.0))
+TARGETS.append(("a panic caught through 10 frames at most 1.0x a C++ throw", "panic_catch", "cpp_throw", 1.0))
 for kind in ("u32", "u64", "i64", "u128"):
     TARGETS.append((f"{kind} digits at most 1.0x std::to_chars", f"int_digits_{kind}", "to_chars", 1.0))
 for kind in ("u32", "u64", "i64", "u128"):
     TARGETS.append((f"{kind} '{{}}' at most 1.0x {{fmt}}'s run-time path", f"int_display_{kind}", "fmt_runtime", 1.0))
 
+for size in (16, 64, 256, 1024, 4096):
+    TARGETS.append((f"__vesk_alloc/__vesk_dealloc of {size} B at most 1.05x malloc/free",
+                    f"alloc_free_{size}", "malloc", 1.05))
+for size in (64, 1024):
+    TARGETS.append((f"64-byte-aligned {size} B at most 1.05x aligned_alloc/free",
+                    f"alloc_aligned64_{size}", "aligned_alloc", 1.05))
+TARGETS.append(("format of three arguments into a String at most 1.0x fmt::format", "format_three", "fmt_format", 1.0))
+TARGETS.append(("String push of bytes at most 1.0x std::string", "string_push_byte", "std_string", 1.0))
+TARGETS.append(("String append of slices at most 1.0x std::string", "string_append", "std_string", 1.0))
+TARGETS.append(("Vec<u64> push at most 1.0x std::vector", "vec_push_u64", "std_vector", 1.0))
+
 # Rows follow these orders; names not listed come after, alphabetically.
-OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars"]
+OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
+                   "panic_catch", "catch_point"]
 SUBJECT_ORDER = ["u32", "u64", "i64", "u128", "ascii", "latin_cjk", "emoji"]
 PEER_ORDER = ["fmt_runtime", "fmt_compile", "to_chars", "fmt_format_int", "absl", "snprintf", "simdjson",
               "icu_u8_next", "icu_u8_fwd_1", "memchr"]

@@ -17,30 +17,30 @@ namespace vesk::bench {
 struct Check {
   const char* name;
   // Returns an empty string when every variant agrees, else what differed.
-  std::string (*run)();
+  ::std::string (*run)();
 };
 
-inline std::vector<Check>& checks() {
-  static std::vector<Check> registered;
+inline ::std::vector<Check>& checks() {
+  static ::std::vector<Check> registered;
   return registered;
 }
 
 // Use at namespace scope: `const bool registered = register_check(...);`.
-inline bool register_check(const char* name, std::string (*run)()) {
+inline bool register_check(const char* name, ::std::string (*run)()) {
   checks().push_back({name, run});
   return true;
 }
 
 // A readable form of `text` for a mismatch report: quotes, and escapes for
 // control bytes.
-inline std::string quoted(std::string_view text) {
-  std::string out = "\"";
+inline ::std::string quoted(::std::string_view text) {
+  ::std::string out = "\"";
   for (const char c : text) {
     if (c == '\n') {
       out += "\\n";
     } else if (static_cast<unsigned char>(c) < 0x20) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+      ::std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
       out += escape;
     } else {
       out += c;

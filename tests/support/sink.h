@@ -9,7 +9,7 @@
 
 namespace vesk::testing {
 
-// Collects everything into a std::string; counts the calls it receives.
+// Collects everything into a ::std::string; counts the calls it receives.
 class StringSink final : public core::fmt::Write {
 public:
   core::fmt::Result write_str(Str text) override {
@@ -24,7 +24,7 @@ public:
     out.append(text.char_data(), text.len());
     return Ok();
   }
-  std::string out;
+  ::std::string out;
   int write_str_calls = 0;
   int write_char_calls = 0;
 };
@@ -38,20 +38,20 @@ public:
     out.append(text.char_data(), text.len());
     return Ok();
   }
-  std::string out;
+  ::std::string out;
 
 private:
   int budget_;
 };
 
 // Formats `args` into a string; the result of the write is asserted.
-inline std::string format(core::fmt::Arguments args) {
+inline ::std::string format(core::fmt::Arguments args) {
   StringSink sink;
   const auto result = core::fmt::write(sink, args);
   if (result.is_err()) return "<fmt::Error>";
   return sink.out;
 }
 
-inline std::string_view view(Str text) { return std::string_view(text.char_data(), text.len()); }
+inline ::std::string_view view(Str text) { return ::std::string_view(text.char_data(), text.len()); }
 
 } // namespace vesk::testing

@@ -14,18 +14,18 @@ namespace {
 using namespace vesk;
 using vesk::testing::format;
 
-template <core::fmt::detail::FormatString S, usize N> std::vector<u8> template_of() {
+template <core::fmt::detail::FormatString S, usize N> ::std::vector<u8> template_of() {
   const auto& bytes = core::fmt::detail::template_bytes<S, N>.bytes;
-  return std::vector<u8>(bytes, bytes + core::fmt::detail::parsed<S, N>.byte_len);
+  return ::std::vector<u8>(bytes, bytes + core::fmt::detail::parsed<S, N>.byte_len);
 }
 
 TEST(Builder, ProducesTheLibrarysExampleTemplates) {
-  EXPECT_EQ((template_of<"{}:{}", 2>()), (std::vector<u8>{0xC0, 0x01, 0x3A, 0xC0, 0x00}));
+  EXPECT_EQ((template_of<"{}:{}", 2>()), (::std::vector<u8>{0xC0, 0x01, 0x3A, 0xC0, 0x00}));
   EXPECT_EQ((template_of<"0x{:02x}", 1>()),
-            (std::vector<u8>{0x02, 0x30, 0x78, 0xC3, 0x20, 0x00, 0x00, 0x69, 0x02, 0x00, 0x00}));
+            (::std::vector<u8>{0x02, 0x30, 0x78, 0xC3, 0x20, 0x00, 0x00, 0x69, 0x02, 0x00, 0x00}));
   // The fraction of a duration: fill '0', left, width from argument 1.
   EXPECT_EQ((template_of<".{:0<1$}", 2>()),
-            (std::vector<u8>{0x01, 0x2E, 0xD3, 0x30, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00}));
+            (::std::vector<u8>{0x01, 0x2E, 0xD3, 0x30, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00}));
 }
 
 TEST(Builder, LongLiteralsUseTheSixteenBitForm) {
@@ -66,15 +66,15 @@ TEST(Builder, EntriesAreDistinctArgumentInterfacePairsThenCounts) {
 TEST(Builder, IndexFieldOnlyWhereTheRuntimeCounterDiffers) {
   // Entries follow first use, so "{1}{}" needs no index at all; the third
   // placeholder of "{0}{1}{0}" goes back to entry 0 and must name it.
-  EXPECT_EQ((template_of<"{1}{}", 2>()), (std::vector<u8>{0xC0, 0xC0, 0x00}));
-  EXPECT_EQ((template_of<"{0}{1}{0}", 2>()), (std::vector<u8>{0xC0, 0xC0, 0xC8, 0x00, 0x00, 0x00}));
+  EXPECT_EQ((template_of<"{1}{}", 2>()), (::std::vector<u8>{0xC0, 0xC0, 0x00}));
+  EXPECT_EQ((template_of<"{0}{1}{0}", 2>()), (::std::vector<u8>{0xC0, 0xC0, 0xC8, 0x00, 0x00, 0x00}));
   // Explicit indices do not move the implicit sequence of the format string.
   EXPECT_EQ(format(format_args<"{1} {} {0} {}">(1, 2)), "2 1 1 2");
 }
 
 struct GrammarCase {
   const char* name;
-  std::string got;
+  ::std::string got;
   const char* expected;
 };
 

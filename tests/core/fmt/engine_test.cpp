@@ -4,6 +4,7 @@
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
+#include "support/panic.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ FormattingOptions options(Option<u16> width, Option<u16> precision = None, Optio
   return o;
 }
 
-std::string pad(Str text, FormattingOptions o) {
+::std::string pad(Str text, FormattingOptions o) {
   StringSink sink;
   Formatter f(sink, o);
   EXPECT_TRUE(f.pad(text).is_ok());
@@ -73,7 +74,7 @@ TEST(Engine, PadWritesTextOnceAndEachFillCharacterAlone) {
   EXPECT_EQ(sink.write_char_calls, 3);
 }
 
-std::string integral(bool nonnegative, Str prefix, Str digits, FormattingOptions o) {
+::std::string integral(bool nonnegative, Str prefix, Str digits, FormattingOptions o) {
   StringSink sink;
   Formatter f(sink, o);
   EXPECT_TRUE(f.pad_integral(nonnegative, prefix, digits).is_ok());
@@ -179,7 +180,7 @@ public:
     out.append(text.char_data(), text.len());
     return Ok();
   }
-  std::string out;
+  ::std::string out;
 };
 
 TEST(Engine, WriteInterfaceDefaults) {
@@ -216,17 +217,17 @@ TEST(Engine, FormatterReportsEveryOption) {
               f.debug_upper_hex());
 }
 
-TEST(EngineDeathTest, CountAbove65535Panics) {
+TEST(EnginePanicTest, CountAbove65535Panics) {
   const Str x = "x";
   const usize huge = 70000;
-  EXPECT_DEATH((void)format(format_args<"{:1$}">(x, huge)), "Formatting argument out of range");
+  VESK_EXPECT_PANIC((void)format(format_args<"{:1$}">(x, huge)), "Formatting argument out of range");
 }
 
-TEST(EngineDeathTest, UnwrapReportsTheCallersLine) {
+TEST(EnginePanicTest, UnwrapReportsTheCallersLine) {
   Option<int> empty;
-  const std::string expected = "panicked at tests/core/fmt/engine_test.cpp:" + std::to_string(__LINE__ + 2) +
+  const ::std::string expected = "panicked at tests/core/fmt/engine_test.cpp:" + ::std::to_string(__LINE__ + 2) +
                                ":[0-9]+:\ncalled `Option::unwrap\\(\\)` on a `None` value";
-  EXPECT_DEATH((void)empty.unwrap(), expected);
+  VESK_EXPECT_PANIC((void)empty.unwrap(), expected);
 }
 
 } // namespace

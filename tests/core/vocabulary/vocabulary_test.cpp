@@ -7,6 +7,7 @@
 #include "core/src/panic/location_display.h"
 #include "core/src/result/result.h"
 #include "core/src/slice/slice.h"
+#include "support/panic.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,14 @@ TEST(Option, OwnsAndDestroysItsValue) {
   Counted::reset();
   {
     Option<Counted> a = Counted(1);
-    Option<Counted> b = std::move(a);
+    Option<Counted> b = ::std::move(a);
     EXPECT_TRUE(b.is_some());
     Option<Counted> c = b;
     EXPECT_EQ(Counted::copies, 1);
     Option<Counted> taken = c.take();
     EXPECT_TRUE(c.is_none());
     EXPECT_EQ(taken->value, 1);
-    c = std::move(taken);
+    c = ::std::move(taken);
     b.reset();
     EXPECT_EQ(Counted::live, 3) << "a (moved-from), c, taken (moved-from) still hold objects";
   }
@@ -59,7 +60,7 @@ TEST(Option, ReferencesAndTrivialTypes) {
   Option<int&> ref = x;
   ref.unwrap() = 6;
   EXPECT_EQ(x, 6);
-  static_assert(std::is_trivially_copyable_v<Option<int>>);
+  static_assert(::std::is_trivially_copyable_v<Option<int>>);
   static_assert(sizeof(Option<int&>) == sizeof(int*));
   EXPECT_EQ(Option<int>(None).unwrap_or(9), 9);
   EXPECT_TRUE(Some(3) == Option<int>(3));
@@ -91,39 +92,39 @@ TEST(Result, OwnsWhicheverSideItHolds) {
   {
     Result<Counted, int> ok = Ok(Counted(1));
     Result<int, Counted> err = Err(Counted(2));
-    Result<Counted, int> moved = std::move(ok);
+    Result<Counted, int> moved = ::std::move(ok);
     EXPECT_EQ(moved.value().value, 1);
     EXPECT_EQ(err.error().value, 2);
     Counted out = moved.unwrap();
     EXPECT_EQ(out.value, 1);
   }
   EXPECT_EQ(Counted::live, 0);
-  static_assert(std::is_trivially_copyable_v<core::fmt::Result>);
+  static_assert(::std::is_trivially_copyable_v<core::fmt::Result>);
 }
 
-TEST(ResultDeathTest, UnwrapShowsTheErrorsDebugForm) {
+TEST(ResultPanicTest, UnwrapShowsTheErrorsDebugForm) {
   Result<int, core::fmt::Error> failed = Err(core::fmt::Error{});
-  EXPECT_DEATH((void)failed.unwrap(), "called `Result::unwrap\\(\\)` on an `Err` value: Error");
-  EXPECT_DEATH((void)failed.expect("the reason"), "\nthe reason: Error\n");
+  VESK_EXPECT_PANIC((void)failed.unwrap(), "called `Result::unwrap\\(\\)` on an `Err` value: Error");
+  VESK_EXPECT_PANIC((void)failed.expect("the reason"), "\nthe reason: Error\n");
 }
 
-TEST(SliceDeathTest, BoundsChecksReportTheCallersLine) {
+TEST(SlicePanicTest, BoundsChecksReportTheCallersLine) {
   const int values[] = {1, 2, 3};
   const Slice<int> s(values);
   EXPECT_EQ(s[2], 3);
-  const std::string expected = "vocabulary_test.cpp:" + std::to_string(__LINE__ + 2) +
+  const ::std::string expected = "vocabulary_test.cpp:" + ::std::to_string(__LINE__ + 2) +
                                ":[0-9]+:\nindex out of bounds: the len is 3 but the index is 3";
-  EXPECT_DEATH((void)s[3], expected);
-  EXPECT_DEATH((void)s.subslice(2, 1), "slice index starts at 2 but ends at 1");
-  EXPECT_DEATH((void)s.subslice(1, 4), "range end index 4 out of range for slice of length 3");
-  EXPECT_DEATH((void)s.subslice(4, 5), "range start index 4 out of range for slice of length 3");
+  VESK_EXPECT_PANIC((void)s[3], expected);
+  VESK_EXPECT_PANIC((void)s.subslice(2, 1), "slice index starts at 2 but ends at 1");
+  VESK_EXPECT_PANIC((void)s.subslice(1, 4), "range end index 4 out of range for slice of length 3");
+  VESK_EXPECT_PANIC((void)s.subslice(4, 5), "range start index 4 out of range for slice of length 3");
 }
 
 TEST(Location, DisplaysAndOrders) {
   const Location here = Location::caller();
   EXPECT_EQ(vesk::testing::format(format_args<"{:>80}">(here)),
-            "tests/core/vocabulary/vocabulary_test.cpp:" + std::to_string(here.line) + ":" +
-                std::to_string(here.column))
+            "tests/core/vocabulary/vocabulary_test.cpp:" + ::std::to_string(here.line) + ":" +
+                ::std::to_string(here.column))
       << "no padding applies";
   const Location a{"a.rs", 2, 9}, a_later{"a.rs", 3, 1}, ab{"ab.rs", 1, 1};
   EXPECT_LT(a.compare(a_later), 0);

@@ -50,8 +50,20 @@ using ErasedDebugFn = result::Result<void, fmt::Error> (*)(const void* value, fm
 // A one-piece static message.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic(str::Str message,
                                                                const panic::Location& location);
+// A panic that must not unwind: after the report the process aborts.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void
-panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic::Location& location);
+panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic::Location& location) noexcept;
+// A non-unwinding panic reported at the library's own location.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_nounwind(str::Str message) noexcept;
+// The same without a backtrace.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_nounwind_nobacktrace(str::Str message) noexcept;
+// A destructor panicked while its thread was unwinding.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_in_cleanup() noexcept;
+// Unwinding reached a function that must not unwind.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_cannot_unwind() noexcept;
+// A constant-evaluation panic message reported at run time: "{}" over its
+// static text.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void const_panic_fmt(fmt::Arguments message);
 
 // "index out of bounds: the len is {} but the index is {}"
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_bounds_check(usize index, usize length,

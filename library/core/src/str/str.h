@@ -43,7 +43,7 @@ constexpr bool literal_is_utf8(const char* text, usize length) {
 void string_literal_is_not_valid_utf8(); // never defined: a call is a compile error
 } // namespace detail
 
-class Str {
+class [[gnu::visibility("default")]] Str {
 public:
   constexpr Str() : ptr_(""), len_(0) {}
 

@@ -1,0 +1,248 @@
+// String: an owned, growable text that is always valid UTF-8.
+//
+// A String is a Vec<u8> (vec/vec.h) whose bytes are UTF-8; it grows the way
+// the vector does, and its `try_` forms fail the same way. It is move-only
+// (copy with `clone()`); moving leaves the source empty; destroying it
+// frees the bytes. Operations that take a byte index (`truncate`, `insert`,
+// `insert_str`, `remove`, `split_off`) panic with the caller's location
+// when the index is not on a character boundary.
+//
+// A String is a text sink (`fmt::Write`): `write_str` reserves with the
+// amortised growth and copies, `write_char` encodes and appends; neither
+// ever fails (an allocation failure aborts through the allocation-failure
+// handler instead).
+//
+// Conversions from bytes and UTF-16 (string.cpp):
+// - `from_utf8` keeps the vector's storage, or returns it inside
+//   FromUtf8Error with the Utf8Error.
+// - `from_utf8_lossy` borrows valid input unchanged (no allocation) and
+//   otherwise builds a new String in which every invalid run becomes U+FFFD;
+//   the result is a CowStr (borrow/cow_str.h, included at the end).
+// - `from_utf16` and the byte forms `from_utf16le`/`from_utf16be` fail with
+//   FromUtf16Error on an unpaired surrogate (or an odd byte count); the
+//   `_lossy` forms replace each such unit, and a trailing odd byte, with
+//   U+FFFD.
+#pragma once
+
+#include "alloc/src/vec/vec.h"
+#include "core/src/char/char.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/write.h"
+#include "core/src/option/option.h"
+#include "core/src/panic/location.h"
+#include "core/src/result/result.h"
+#include "core/src/slice/slice.h"
+#include "core/src/str/str.h"
+#include "core/src/str/utf8_error.h"
+
+namespace vesk::alloc::borrow {
+class CowStr;
+} // namespace vesk::alloc::borrow
+
+namespace vesk::alloc::string {
+
+class FromUtf8Error;
+class FromUtf16Error;
+
+namespace detail {
+// "assertion failed: self.is_char_boundary(<what>)"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void not_char_boundary(Str what, const Location& location);
+// "cannot remove a char from the end of a string"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void remove_at_end(const Location& location);
+} // namespace detail
+
+class [[gnu::visibility("default")]] String final : public core::fmt::Write {
+public:
+  // Empty; allocates nothing.
+  String() = default;
+  // Room for `capacity` bytes, exactly.
+  static String with_capacity(usize capacity) { return String(Vec<u8>::with_capacity(capacity)); }
+  static Result<String, collections::TryReserveError> try_with_capacity(usize capacity) {
+    auto bytes = Vec<u8>::try_with_capacity(capacity);
+    if (bytes.is_err()) return Err(bytes.error());
+    return Ok(String(bytes.release_value()));
+  }
+  // A copy of `text`, with capacity exactly its length.
+  static String from(Str text) {
+    String s = with_capacity(text.len());
+    s.push_str(text);
+    return s;
+  }
+
+  // The bytes as a String when they are UTF-8 (same storage), else the
+  // bytes back with the error.
+  static Result<String, FromUtf8Error> from_utf8(Vec<u8> bytes);
+  // The caller promises that `bytes` are UTF-8.
+  static String from_utf8_unchecked(Vec<u8> bytes) { return String(::std::move(bytes)); }
+  // Valid input borrowed unchanged; otherwise a new String (capacity the
+  // input's length) with U+FFFD for every invalid run.
+  static borrow::CowStr from_utf8_lossy(Slice<u8> bytes);
+  // The vector's own storage when it is valid; otherwise a new String and
+  // the vector is freed.
+  static String from_utf8_lossy_owned(Vec<u8> bytes);
+
+  // UTF-16 units to text; an unpaired surrogate fails.
+  static Result<String, FromUtf16Error> from_utf16(Slice<u16> units);
+  // Every unpaired surrogate becomes U+FFFD.
+  static String from_utf16_lossy(Slice<u16> units);
+  // The same from bytes, two per unit, little- or big-endian; an odd count
+  // of bytes fails (the lossy forms append one U+FFFD instead).
+  static Result<String, FromUtf16Error> from_utf16le(Slice<u8> bytes);
+  static Result<String, FromUtf16Error> from_utf16be(Slice<u8> bytes);
+  static String from_utf16le_lossy(Slice<u8> bytes);
+  static String from_utf16be_lossy(Slice<u8> bytes);
+
+  String(String&& other) noexcept : core::fmt::Write(), vec_(::std::move(other.vec_)) {}
+  String& operator=(String&& other) noexcept {
+    vec_ = ::std::move(other.vec_);
+    return *this;
+  }
+  String(const String&) = delete;
+  String& operator=(const String&) = delete;
+  ~String() = default;
+
+  // A copy with capacity equal to the length.
+  String clone() const { return String(vec_.clone()); }
+
+  usize len() const { return vec_.len(); }
+  usize capacity() const { return vec_.capacity(); }
+  bool is_empty() const { return vec_.is_empty(); }
+  Str as_str() const { return Str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
+  operator Str() const { return as_str(); }
+  Slice<u8> as_bytes() const { return vec_.as_slice(); }
+  // The bytes for writing; whoever changes them keeps them UTF-8.
+  Vec<u8>& as_mut_vec() { return vec_; }
+  // The bytes, moved out; this String is left empty.
+  Vec<u8> into_bytes() { return ::std::move(vec_); }
+
+  // Appends the UTF-8 encoding of `c`.
+  void push(Char c) {
+    if (c.is_ascii()) [[likely]] {
+      vec_.push(static_cast<u8>(c.to_u32()));
+      return;
+    }
+    u8 buffer[4];
+    push_str(c.encode_utf8(buffer));
+  }
+  // Appends `text`, growing amortised.
+  void push_str(Str text) {
+    const usize count = text.len();
+    vec_.reserve(count);
+    if (count != 0) __builtin_memcpy(vec_.as_mut_ptr() + vec_.len(), text.data(), count);
+    vec_.set_len(vec_.len() + count);
+  }
+
+  void reserve(usize additional) { vec_.reserve(additional); }
+  void reserve_exact(usize additional) { vec_.reserve_exact(additional); }
+  Result<void, collections::TryReserveError> try_reserve(usize additional) { return vec_.try_reserve(additional); }
+  Result<void, collections::TryReserveError> try_reserve_exact(usize additional) {
+    return vec_.try_reserve_exact(additional);
+  }
+  void shrink_to_fit() { vec_.shrink_to_fit(); }
+  void clear() { vec_.clear(); }
+
+  // Keeps the first `new_len` bytes; nothing when not shorter. Panics
+  // "assertion failed: self.is_char_boundary(new_len)" inside a character.
+  void truncate(usize new_len, Location at = Location::caller()) {
+    if (new_len >= len()) return;
+    if (!as_str().is_char_boundary(new_len)) [[unlikely]]
+      detail::not_char_boundary("new_len", at);
+    vec_.truncate(new_len);
+  }
+  // The last character, removed; none when empty.
+  Option<Char> pop();
+  // Removes the character that starts at byte `index`. Panics "cannot
+  // remove a char from the end of a string" at the end, and on a
+  // non-boundary "assertion failed: self.is_char_boundary(idx)".
+  Char remove(usize index, Location at = Location::caller());
+  // Inserts at byte `index`; panics "assertion failed:
+  // self.is_char_boundary(idx)" when it is not a boundary (or past the end).
+  void insert(usize index, Char c, Location at = Location::caller()) {
+    u8 buffer[4];
+    insert_str(index, c.encode_utf8(buffer), at);
+  }
+  void insert_str(usize index, Str text, Location at = Location::caller());
+  // The bytes [at, len) as a new String; this one keeps [0, at). Panics
+  // "assertion failed: self.is_char_boundary(at)".
+  String split_off(usize at, Location location = Location::caller());
+
+  // The text sink: never fails.
+  core::fmt::Result write_str(Str text) override;
+  core::fmt::Result write_char(Char c) override;
+
+  friend bool operator==(const String& a, const String& b) { return a.as_str() == b.as_str(); }
+  friend bool operator==(const String& a, Str b) { return a.as_str() == b; }
+
+private:
+  explicit String(Vec<u8>&& bytes) : vec_(::std::move(bytes)) {}
+
+  Vec<u8> vec_;
+};
+
+// Bytes that were not UTF-8: the vector (given back whole) and where it
+// fails.
+class [[gnu::visibility("default")]] FromUtf8Error {
+public:
+  FromUtf8Error(Vec<u8> bytes, Utf8Error error) : bytes_(::std::move(bytes)), error_(error) {}
+
+  Slice<u8> as_bytes() const { return bytes_.as_slice(); }
+  Utf8Error utf8_error() const { return error_; }
+  // The vector, moved out.
+  Vec<u8> into_bytes() { return ::std::move(bytes_); }
+  // The text with U+FFFD for every invalid run; reuses the valid prefix the
+  // error already knows instead of checking it again.
+  String into_utf8_lossy();
+
+private:
+  Vec<u8> bytes_;
+  Utf8Error error_;
+};
+
+enum class FromUtf16ErrorKind : u8 { LoneSurrogate, OddNumberOfBytes };
+
+class FromUtf16Error {
+public:
+  explicit constexpr FromUtf16Error(FromUtf16ErrorKind kind) : kind_(kind) {}
+  constexpr FromUtf16ErrorKind kind() const { return kind_; }
+  friend constexpr bool operator==(FromUtf16Error, FromUtf16Error) = default;
+
+private:
+  FromUtf16ErrorKind kind_;
+};
+
+} // namespace vesk::alloc::string
+
+namespace vesk::alloc::raw_vec {
+// A String holds no pointer into itself; its table pointer is the same at
+// every address.
+template <> struct IsTriviallyRelocatable<string::String> : ::std::true_type {};
+} // namespace vesk::alloc::raw_vec
+
+namespace vesk::core::fmt {
+
+// The text, padded.
+template <> struct Display<alloc::string::String> {
+  static Result fmt(const alloc::string::String& s, Formatter& f) { return f.pad(s.as_str()); }
+};
+// The Display of the Utf8Error.
+template <> struct Display<alloc::string::FromUtf8Error> {
+  static Result fmt(const alloc::string::FromUtf8Error& e, Formatter& f) {
+    return Display<str::Utf8Error>::fmt(e.utf8_error(), f);
+  }
+};
+// "invalid utf-16: lone surrogate found" or "invalid utf-16: odd number of
+// bytes", padded.
+template <> struct Display<alloc::string::FromUtf16Error> {
+  [[gnu::visibility("default")]] static Result fmt(const alloc::string::FromUtf16Error& e, Formatter& f);
+};
+
+} // namespace vesk::core::fmt
+
+namespace vesk {
+using alloc::string::FromUtf16Error;
+using alloc::string::FromUtf16ErrorKind;
+using alloc::string::FromUtf8Error;
+using alloc::string::String;
+} // namespace vesk
+
+#include "alloc/src/borrow/cow_str.h"

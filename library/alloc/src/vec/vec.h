@@ -1,0 +1,325 @@
+// Vec<T>: a growable, heap-allocated array that owns its elements.
+//
+// Growth follows RawVec (raw_vec/raw_vec.h): amortised doubling from a
+// minimum first capacity; the panicking forms panic "capacity overflow" for
+// sizes that cannot exist and abort through the allocation-failure handler
+// when the allocator fails; the `try_` forms return TryReserveError and
+// leave the vector as it was.
+//
+// A Vec is move-only: copying is an explicit `clone()` (for copyable T).
+// Moving leaves the source empty; destroying a Vec destroys its elements in
+// order and frees the block. Index checks panic with the caller's location:
+// `[]` with the bounds message, `insert`, `remove`, `swap_remove` and
+// `split_off` with their own. References into a Vec are invalidated by any
+// operation that may grow it.
+#pragma once
+
+#include "alloc/src/raw_vec/raw_vec.h"
+#include "core/src/option/option.h"
+#include "core/src/panic/location.h"
+#include "core/src/panicking/panicking.h"
+#include "core/src/slice/slice.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace vesk::alloc::vec {
+
+using collections::TryReserveError;
+
+namespace detail {
+// "insertion index (is {}) should be <= len (is {})"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void insert_assert_failed(usize index, usize len,
+                                                                              const Location& location);
+// "removal index (is {}) should be < len (is {})"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void remove_assert_failed(usize index, usize len,
+                                                                              const Location& location);
+// "swap_remove index (is {}) should be < len (is {})"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void swap_remove_assert_failed(usize index, usize len,
+                                                                                   const Location& location);
+// "`at` split index (is {}) should be <= len (is {})"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void split_off_assert_failed(usize at, usize len,
+                                                                                 const Location& location);
+} // namespace detail
+
+template <class T> class Vec {
+  static constexpr bool BITWISE = raw_vec::is_trivially_relocatable<T>;
+
+public:
+  using value_type = T;
+
+  // Empty; allocates nothing.
+  Vec() : len_(0) {}
+  // Room for `capacity` elements, exactly (nothing allocated for 0).
+  static Vec with_capacity(usize capacity) { return Vec(raw_vec::RawVec<T>::with_capacity(capacity)); }
+  static Result<Vec, TryReserveError> try_with_capacity(usize capacity) {
+    auto buf = raw_vec::RawVec<T>::try_with_capacity(capacity);
+    if (buf.is_err()) return Err(buf.error());
+    return Ok(Vec(buf.release_value()));
+  }
+  // `length` zero bytes as elements, from the allocator's zeroed memory.
+  static Vec zeroed(usize length)
+    requires ::std::is_trivially_copyable_v<T>
+  {
+    Vec v(raw_vec::RawVec<T>::with_capacity_zeroed(length));
+    v.len_ = length;
+    return v;
+  }
+  // A copy of each element of `elements`, with capacity exactly their count.
+  static Vec from_slice(Slice<T> elements)
+    requires ::std::is_copy_constructible_v<T>
+  {
+    Vec v = with_capacity(elements.len());
+    v.extend_from_slice(elements);
+    return v;
+  }
+
+  Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = 0; }
+  Vec& operator=(Vec&& other) noexcept {
+    if (this != &other) {
+      destroy_range(0, len_);
+      buf_ = ::std::move(other.buf_);
+      len_ = other.len_;
+      other.len_ = 0;
+    }
+    return *this;
+  }
+  Vec(const Vec&) = delete;
+  Vec& operator=(const Vec&) = delete;
+  ~Vec() { destroy_range(0, len_); }
+
+  // A copy with capacity equal to the length.
+  Vec clone() const
+    requires ::std::is_copy_constructible_v<T>
+  {
+    return from_slice(as_slice());
+  }
+
+  usize len() const { return len_; }
+  usize capacity() const { return buf_.capacity(); }
+  bool is_empty() const { return len_ == 0; }
+  T* as_mut_ptr() { return buf_.ptr(); }
+  const T* as_ptr() const { return buf_.ptr(); }
+  Slice<T> as_slice() const { return Slice<T>(buf_.ptr(), len_); }
+  SliceMut<T> as_mut_slice() { return SliceMut<T>(buf_.ptr(), len_); }
+  operator Slice<T>() const { return as_slice(); }
+  T* begin() { return buf_.ptr(); }
+  T* end() { return buf_.ptr() + len_; }
+  const T* begin() const { return buf_.ptr(); }
+  const T* end() const { return buf_.ptr() + len_; }
+
+  // Panics "index out of bounds: the len is {} but the index is {}".
+  T& operator[](core::slice::detail::CheckedIndex index) {
+    if (index.value >= len_) [[unlikely]]
+      core::panicking::panic_bounds_check(index.value, len_, index.location);
+    return buf_.ptr()[index.value];
+  }
+  const T& operator[](core::slice::detail::CheckedIndex index) const {
+    if (index.value >= len_) [[unlikely]]
+      core::panicking::panic_bounds_check(index.value, len_, index.location);
+    return buf_.ptr()[index.value];
+  }
+  Option<T&> get(usize index) {
+    if (index >= len_) return None;
+    return buf_.ptr()[index];
+  }
+  Option<const T&> get(usize index) const {
+    if (index >= len_) return None;
+    return buf_.ptr()[index];
+  }
+  Option<T&> last() {
+    if (len_ == 0) return None;
+    return buf_.ptr()[len_ - 1];
+  }
+
+  // Appends one element; grows amortised when full.
+  void push(const T& value) {
+    if (len_ == buf_.capacity()) [[unlikely]] {
+      // `value` may live in this vector: copy it before the block moves.
+      T copy(value);
+      buf_.grow_one();
+      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(copy));
+    } else {
+      ::new (static_cast<void*>(buf_.ptr() + len_)) T(value);
+    }
+    ++len_;
+  }
+  void push(T&& value) {
+    if (len_ == buf_.capacity()) [[unlikely]] {
+      T moved(::std::move(value));
+      buf_.grow_one();
+      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(moved));
+    } else {
+      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(value));
+    }
+    ++len_;
+  }
+  // Constructs one element in place at the end.
+  template <class... Args> T& emplace(Args&&... args) {
+    if (len_ == buf_.capacity()) [[unlikely]]
+      buf_.grow_one();
+    T* slot = ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::forward<Args>(args)...);
+    ++len_;
+    return *slot;
+  }
+
+  // The last element, moved out; none when empty.
+  Option<T> pop() {
+    if (len_ == 0) return None;
+    --len_;
+    T* last = buf_.ptr() + len_;
+    Option<T> value(::std::move(*last));
+    last->~T();
+    return value;
+  }
+
+  // Puts `value` at `index`, shifting the later elements up. Panics
+  // "insertion index (is {}) should be <= len (is {})" when index > len.
+  void insert(usize index, T value, Location at = Location::caller()) {
+    if (index > len_) [[unlikely]]
+      detail::insert_assert_failed(index, len_, at);
+    if (len_ == buf_.capacity()) buf_.grow_one();
+    T* p = buf_.ptr();
+    if constexpr (BITWISE) {
+      __builtin_memmove(static_cast<void*>(p + index + 1), static_cast<const void*>(p + index),
+                        (len_ - index) * sizeof(T));
+    } else {
+      if (index < len_) {
+        ::new (static_cast<void*>(p + len_)) T(::std::move(p[len_ - 1]));
+        for (usize i = len_ - 1; i > index; --i) p[i] = ::std::move(p[i - 1]);
+        p[index].~T();
+      }
+    }
+    ::new (static_cast<void*>(p + index)) T(::std::move(value));
+    ++len_;
+  }
+
+  // Takes out the element at `index`, shifting the later ones down. Panics
+  // "removal index (is {}) should be < len (is {})" when index >= len.
+  T remove(usize index, Location at = Location::caller()) {
+    if (index >= len_) [[unlikely]]
+      detail::remove_assert_failed(index, len_, at);
+    T* p = buf_.ptr();
+    T value(::std::move(p[index]));
+    if constexpr (BITWISE) {
+      p[index].~T();
+      __builtin_memmove(static_cast<void*>(p + index), static_cast<const void*>(p + index + 1),
+                        (len_ - index - 1) * sizeof(T));
+    } else {
+      for (usize i = index; i + 1 < len_; ++i) p[i] = ::std::move(p[i + 1]);
+      p[len_ - 1].~T();
+    }
+    --len_;
+    return value;
+  }
+
+  // Takes out the element at `index` and puts the last one in its place.
+  // Panics "swap_remove index (is {}) should be < len (is {})".
+  T swap_remove(usize index, Location at = Location::caller()) {
+    if (index >= len_) [[unlikely]]
+      detail::swap_remove_assert_failed(index, len_, at);
+    T* p = buf_.ptr();
+    T value(::std::move(p[index]));
+    if (index != len_ - 1) p[index] = ::std::move(p[len_ - 1]);
+    p[len_ - 1].~T();
+    --len_;
+    return value;
+  }
+
+  // Keeps the first `length` elements and destroys the rest; nothing when
+  // the vector is not longer. The capacity stays.
+  void truncate(usize length) {
+    if (length >= len_) return;
+    const usize old = len_;
+    len_ = length;
+    destroy_range(length, old);
+  }
+  void clear() { truncate(0); }
+
+  // Appends a copy of each element of `elements`.
+  void extend_from_slice(Slice<T> elements)
+    requires ::std::is_copy_constructible_v<T>
+  {
+    const usize count = elements.len();
+    buf_.reserve(len_, count);
+    T* p = buf_.ptr() + len_;
+    if constexpr (::std::is_trivially_copyable_v<T>) {
+      if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(elements.data()), count * sizeof(T));
+      len_ += count;
+    } else {
+      for (usize i = 0; i < count; ++i) {
+        ::new (static_cast<void*>(p + i)) T(elements.data()[i]);
+        ++len_;
+      }
+    }
+  }
+
+  // The elements [at, len) moved into a new vector (capacity len - at);
+  // this one keeps [0, at) and its capacity. Panics "`at` split index (is
+  // {}) should be <= len (is {})" when at > len.
+  Vec split_off(usize at, Location location = Location::caller()) {
+    if (at > len_) [[unlikely]]
+      detail::split_off_assert_failed(at, len_, location);
+    const usize count = len_ - at;
+    Vec other = with_capacity(count);
+    T* from = buf_.ptr() + at;
+    if constexpr (BITWISE) {
+      if (count != 0) __builtin_memcpy(static_cast<void*>(other.buf_.ptr()), static_cast<const void*>(from), count * sizeof(T));
+    } else {
+      raw_vec::relocate_elements<T>(reinterpret_cast<u8*>(other.buf_.ptr()), reinterpret_cast<u8*>(from), count);
+    }
+    other.len_ = count;
+    len_ = at;
+    return other;
+  }
+
+  // Room for `additional` more elements, amortised.
+  void reserve(usize additional) { buf_.reserve(len_, additional); }
+  // Room for exactly `additional` more elements when it must grow.
+  void reserve_exact(usize additional) { buf_.reserve_exact(len_, additional); }
+  Result<void, TryReserveError> try_reserve(usize additional) { return buf_.try_reserve(len_, additional); }
+  Result<void, TryReserveError> try_reserve_exact(usize additional) {
+    return buf_.try_reserve_exact(len_, additional);
+  }
+  // Gives back the capacity beyond the length.
+  void shrink_to_fit() {
+    if (buf_.capacity() > len_) buf_.shrink_to(len_, len_);
+  }
+
+  // The caller has initialised the elements up to `length` (at most the
+  // capacity) or destroyed those beyond it.
+  void set_len(usize length) { len_ = length; }
+
+  friend bool operator==(const Vec& a, const Vec& b)
+    requires requires(const T& x) { x == x; }
+  {
+    if (a.len_ != b.len_) return false;
+    for (usize i = 0; i < a.len_; ++i)
+      if (!(a.buf_.ptr()[i] == b.buf_.ptr()[i])) return false;
+    return true;
+  }
+
+private:
+  explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(0) {}
+  void destroy_range(usize from, usize to) {
+    if constexpr (!::std::is_trivially_destructible_v<T>) {
+      T* p = buf_.ptr();
+      for (usize i = from; i < to; ++i) p[i].~T();
+    }
+  }
+
+  raw_vec::RawVec<T> buf_;
+  usize len_;
+};
+
+} // namespace vesk::alloc::vec
+
+namespace vesk::alloc::raw_vec {
+// A Vec holds no pointer into itself.
+template <class T> struct IsTriviallyRelocatable<vec::Vec<T>> : ::std::true_type {};
+} // namespace vesk::alloc::raw_vec
+
+namespace vesk {
+using alloc::vec::Vec;
+} // namespace vesk

@@ -1,0 +1,105 @@
+// The exported allocator entry points, the allocation-failure handler and
+// its hooks.
+
+#include "std/src/alloc/alloc.h"
+
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/num.h"
+#include "core/src/panic/location.h"
+#include "core/src/panicking/panicking.h"
+#include "std/src/panic/backtrace_style.h"
+#include "std/src/panicking/short_backtrace.h"
+#include "std/src/sys/stdio/raw_stderr.h"
+
+#include <atomic>
+
+#include <stdlib.h>
+
+// The internal names behind the exported entry points; hidden.
+namespace __veskc {
+extern "C" {
+
+[[gnu::malloc]] static inline vesk::u8* __vdl_alloc(vesk::usize size, vesk::usize align) {
+  return vesk::std::alloc::System::alloc({size, align});
+}
+static inline void __vdl_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align) {
+  vesk::std::alloc::System::dealloc(ptr, {size, align});
+}
+static inline vesk::u8* __vdl_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align,
+                                      vesk::usize new_size) {
+  return vesk::std::alloc::System::realloc(ptr, {old_size, align}, new_size);
+}
+[[gnu::malloc]] static inline vesk::u8* __vdl_alloc_zeroed(vesk::usize size, vesk::usize align) {
+  return vesk::std::alloc::System::alloc_zeroed({size, align});
+}
+
+vesk::u8* __vesk_alloc(vesk::usize size, vesk::usize align) { return __vdl_alloc(size, align); }
+void __vesk_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align) { __vdl_dealloc(ptr, size, align); }
+vesk::u8* __vesk_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align, vesk::usize new_size) {
+  return __vdl_realloc(ptr, old_size, align, new_size);
+}
+vesk::u8* __vesk_alloc_zeroed(vesk::usize size, vesk::usize align) { return __vdl_alloc_zeroed(size, align); }
+
+void __vesk_no_alloc_shim_is_unstable_v2() {}
+
+void __vesk_alloc_error_handler(vesk::usize size, vesk::usize align) { vesk::std::alloc::vesk_oom({size, align}); }
+
+void __vdl_alloc_error_handler(vesk::usize size, vesk::usize) {
+  vesk::core::panicking::panic_nounwind_fmt(vesk::format_args<"memory allocation of {} bytes failed">(size), false,
+                                            vesk::Location::caller());
+}
+
+} // extern "C"
+} // namespace __veskc
+
+namespace vesk::std::alloc {
+
+namespace {
+
+// The hook; null means the default report.
+::std::atomic<AllocErrorHook> HOOK{nullptr};
+// Set by the first default report.
+::std::atomic<bool> PREV_ALLOC_FAILURE{false};
+
+} // namespace
+
+void set_alloc_error_hook(AllocErrorHook hook) { HOOK.store(hook, ::std::memory_order_release); }
+
+void default_alloc_error_hook(Layout layout) {
+  if (PREV_ALLOC_FAILURE.exchange(true, ::std::memory_order_relaxed)) {
+    sys::stdio::write_stderr(format_args<"memory allocation of {} bytes failed\n"
+                                         "skipping backtrace printing to avoid potential recursion\n">(layout.size));
+    return;
+  }
+  sys::stdio::write_stderr(format_args<"memory allocation of {} bytes failed\n">(layout.size));
+  // FIXME: take the backtrace lock around the rest, so that the report does
+  // not interleave with a panic report; the lock comes with backtraces.
+  const Option<panic::PanicBacktraceStyle> style = panic::get_backtrace_style();
+  if (style.is_none()) return;
+  switch (*style) {
+  case panic::PanicBacktraceStyle::Short:
+  case panic::PanicBacktraceStyle::Full:
+    // FIXME: the backtrace step prints the current stack here, in this
+    // style, through its DisplayBacktrace; until then nothing is printed.
+    break;
+  case panic::PanicBacktraceStyle::Off:
+    sys::stdio::write_stderr(
+        format_args<"note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n">());
+    break;
+  }
+}
+
+void vesk_oom(Layout layout) {
+  // Through the end marker, so that a short backtrace starts at the caller.
+  panicking::__vesk_end_short_backtrace([layout] {
+    const AllocErrorHook hook = HOOK.load(::std::memory_order_acquire);
+    if (hook != nullptr)
+      hook(layout);
+    else
+      default_alloc_error_hook(layout);
+  });
+  // FIXME: process::abort once it exists; it is glibc's abort() as well.
+  ::abort();
+}
+
+} // namespace vesk::std::alloc

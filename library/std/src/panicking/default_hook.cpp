@@ -1,0 +1,116 @@
+// The default panic report:
+//
+//   <empty line>
+//   thread '<name>' (<kernel thread id>) panicked at <file>:<line>:<column>:
+//   <message>
+//   <the backtrace, or once per process the note on how to get one>
+
+#include "alloc/src/string/string.h"
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/num.h"
+#include "core/src/panic/location_display.h"
+#include "std/src/panic/backtrace_style.h"
+#include "std/src/panicking/panic_count.h"
+#include "std/src/panicking/panicking.h"
+#include "std/src/sys/stdio/raw_stderr.h"
+
+#include <atomic>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vesk::std::panicking {
+
+namespace {
+
+::std::atomic<bool> FIRST_PANIC{true};
+
+// FIXME: the thread handle and its name come with the thread step, and the
+// main thread's id with the runtime entry. Until then the main thread is the
+// one whose kernel id is the process id, every other thread "<unnamed>".
+Str thread_name(u64 tid) { return tid == static_cast<u64>(::getpid()) ? Str("main") : Str("<unnamed>"); }
+
+u64 kernel_thread_id() { return static_cast<u64>(::syscall(SYS_gettid)); }
+
+// Collects the first line into a stack buffer so that it reaches the
+// terminal in one write; reports overflow instead of writing part of it.
+class LineBuffer final : public core::fmt::Write {
+public:
+  core::fmt::Result write_str(Str text) override {
+    if (text.len() > sizeof bytes_ - length_) return Err(core::fmt::Error{});
+    __builtin_memcpy(bytes_ + length_, text.data(), text.len());
+    length_ += text.len();
+    return Ok();
+  }
+  Str text() const { return Str::from_utf8_unchecked(bytes_, length_); }
+
+private:
+  u8 bytes_[512];
+  usize length_ = 0;
+};
+
+} // namespace
+
+} // namespace vesk::std::panicking
+
+
+namespace vesk::std::panicking {
+
+void default_hook(const panic::PanicHookInfo& info) {
+  Option<panic::PanicBacktraceStyle> style;
+  if (!info.force_no_backtrace)
+    style = panic_count::get_count() >= 2 ? Option<panic::PanicBacktraceStyle>(panic::PanicBacktraceStyle::Full)
+                                          : panic::get_backtrace_style();
+
+  // FIXME: the output capture of the test harness and the backtrace lock
+  // come with the standard-streams and backtrace steps; the report goes to
+  // descriptor 2.
+  sys::stdio::RawStderr destination;
+  const u64 tid = kernel_thread_id();
+  const Str name = thread_name(tid);
+  const Str message = panic::payload_as_str(info.payload);
+  LineBuffer line;
+  if (core::fmt::write(line, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location,
+                                                                                   message))
+          .is_ok())
+    (void)destination.write_str(line.text());
+  else
+    (void)core::fmt::write(destination,
+                           format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location, message));
+
+  if (style.is_none()) return;
+  switch (*style) {
+  case panic::PanicBacktraceStyle::Short:
+  case panic::PanicBacktraceStyle::Full:
+    // FIXME: the backtrace step prints the "stack backtrace:" block here.
+    break;
+  case panic::PanicBacktraceStyle::Off:
+    if (FIRST_PANIC.exchange(false))
+      (void)destination.write_str(
+          "note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n");
+    break;
+  }
+}
+
+} // namespace vesk::std::panicking
+
+namespace vesk::std::panic {
+
+Str payload_as_str(core::any::AnyRef payload) {
+  if (const Str* text = payload.downcast<Str>()) return *text;
+  if (const alloc::string::String* text = payload.downcast<alloc::string::String>()) return text->as_str();
+  return "Box<dyn Any>";
+}
+
+} // namespace vesk::std::panic
+
+namespace vesk::core::fmt {
+
+Result Display<std::panic::PanicHookInfo>::fmt(const std::panic::PanicHookInfo& info, Formatter& f) {
+  VESK_TRY(f.write_fmt(format_args<"panicked at {}">(*info.location)));
+  if (info.payload.is<Str>() || info.payload.is<alloc::string::String>())
+    return f.write_fmt(format_args<":\n{}">(std::panic::payload_as_str(info.payload)));
+  return Ok();
+}
+
+} // namespace vesk::core::fmt

@@ -1,0 +1,159 @@
+// Panics unwinding through C++ frames to a catch point, the payloads they
+// carry, and every way the panic path ends a process.
+
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/num.h"
+#include "core/src/panicking/panicking.h"
+#include "std/src/panic/catch_unwind.h"
+#include "std/src/panicking/panic_count.h"
+#include "std/src/panicking/panicking.h"
+#include "support/child.h"
+#include "support/sink.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+
+namespace {
+
+using namespace vesk;
+using vesk::std::panic::catch_unwind;
+using vesk::testing::run_program;
+
+constexpr Location HERE{"test.vsk", 1, 1};
+
+struct Guard {
+  int* dropped;
+  bool* saw_panicking;
+  ~Guard() {
+    ++*dropped;
+    *saw_panicking = vesk::std::panicking::thread_is_panicking();
+  }
+};
+
+// Every path that returns recurses: the others end in a panic, which g++
+// counts as infinite recursion.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+[[gnu::noinline]] int descend(int depth, int* dropped, bool* saw_panicking) {
+  Guard guard{dropped, saw_panicking};
+  if (depth > 0) return descend(depth - 1, dropped, saw_panicking) + 1;
+  core::panicking::panic("deep down", HERE);
+}
+#pragma GCC diagnostic pop
+
+TEST(CatchUnwind, ReturnsTheResultWhenNothingPanics) {
+  auto result = catch_unwind([] { return 41 + 1; });
+  ASSERT_TRUE(result.is_ok());
+  EXPECT_EQ(result.value(), 42);
+  EXPECT_TRUE(catch_unwind([] {}).is_ok());
+}
+
+TEST(CatchUnwind, RunsEveryDestructorAndHandsBackThePayload) {
+  int dropped = 0;
+  bool saw_panicking = false;
+  auto result = catch_unwind([&] { return descend(9, &dropped, &saw_panicking); });
+  ASSERT_TRUE(result.is_err());
+  EXPECT_EQ(dropped, 10) << "one guard per frame";
+  EXPECT_TRUE(saw_panicking) << "destructors run while the thread is panicking";
+  EXPECT_FALSE(vesk::std::panicking::thread_is_panicking()) << "the catch lowers the count";
+  EXPECT_EQ(vesk::std::panicking::panic_count::get_count(), 0u);
+
+  vesk::std::panic::Payload payload = result.release_error();
+  const Str* message = payload.downcast_ref<Str>();
+  ASSERT_NE(message, nullptr) << "a literal message downcasts to a static string";
+  EXPECT_EQ(vesk::testing::view(*message), "deep down");
+  EXPECT_EQ(payload.downcast_ref<int>(), nullptr);
+}
+
+TEST(CatchUnwind, ResumeUnwindRaisesTheSamePayloadWithoutAReport) {
+  auto first = catch_unwind([] { core::panicking::panic("original", HERE); });
+  ASSERT_TRUE(first.is_err());
+  vesk::std::panic::Payload payload = first.release_error();
+  const void* identity = payload.as_ref().raw();
+
+  auto second = catch_unwind([&] { vesk::std::panicking::resume_unwind(static_cast<vesk::std::panic::Payload&&>(payload)); });
+  ASSERT_TRUE(second.is_err());
+  vesk::std::panic::Payload again = second.release_error();
+  EXPECT_EQ(again.as_ref().raw(), identity) << "the same object comes back";
+  EXPECT_FALSE(vesk::std::panicking::thread_is_panicking());
+}
+
+TEST(CatchUnwind, PanicsNestInsideCatchPoints) {
+  auto outer = catch_unwind([] {
+    auto inner = catch_unwind([] { core::panicking::panic("inner", HERE); });
+    EXPECT_TRUE(inner.is_err());
+    core::panicking::panic("outer", HERE);
+  });
+  ASSERT_TRUE(outer.is_err());
+  EXPECT_EQ(vesk::testing::view(*outer.release_error().downcast_ref<Str>()), "outer");
+}
+
+TEST(CatchUnwind, AnyValueAsPayload) {
+  auto caught = catch_unwind([] { vesk::std::panicking::resume_unwind(alloc::boxed::AnyBox::make(1234)); });
+  ASSERT_TRUE(caught.is_err());
+  vesk::std::panic::Payload payload = caught.release_error();
+  EXPECT_EQ(vesk::testing::view(vesk::std::panic::payload_as_str(payload.as_ref())), "Box<dyn Any>");
+  const Option<int> value = payload.downcast<int>();
+  ASSERT_TRUE(value.is_some());
+  EXPECT_EQ(*value, 1234);
+}
+
+// The report's first line carries the kernel thread id, which varies.
+const ::std::string REPORT = "\nthread '(main|<unnamed>)' \\([0-9]+\\) panicked at ";
+const ::std::string NOTE = "note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n";
+
+::std::string escape(const ::std::string& text) {
+  static const ::std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return ::std::regex_replace(text, special, R"(\$&)");
+}
+
+TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
+  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+  const struct {
+    const char* name;
+    ::std::string stderr_pattern;
+    int exit_code; // -1: killed by SIGABRT
+  } cases[] = {
+      {"abort_flag", escape("aborting due to panic at cases.vsk:7:3:\nboom 7\n"), -1},
+      {"panic_in_hook", escape("panicked at cases.vsk:7:3:\ninner\nthread panicked while processing panic. aborting.\n"),
+       -1},
+      {"nounwind",
+       REPORT + escape("library/core/src/panicking/panicking.cpp:225:5:\nmust not unwind\n" + NOTE +
+                       "thread caused non-unwinding panic. aborting.\n"),
+       -1},
+      {"no_catch_point",
+       REPORT + escape("cases.vsk:7:3:\nnobody catches this\n" + NOTE +
+                       "fatal runtime error: failed to initiate panic, error 5, aborting\n"),
+       -1},
+      {"foreign_thread",
+       "\nthread '<unnamed>' \\([0-9]+\\) panicked at " +
+           escape("cases.vsk:7:3:\non a foreign thread\n" + NOTE +
+                  "fatal runtime error: failed to initiate panic, error 5, aborting\n"),
+       -1},
+      {"foreign_exception", escape("fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n"), -1},
+      {"swallowed",
+       REPORT + escape("cases.vsk:7:3:\nswallow me\n" + NOTE +
+                       "fatal runtime error: Vesk panics must be rethrown, aborting\n"),
+       -1},
+      {"rethrown", REPORT + escape("cases.vsk:7:3:\nthrough a C++ catch\n" + NOTE), 3},
+      {"cannot_unwind",
+       REPORT + escape("cases.vsk:7:3:\nescapes\n" + NOTE) + REPORT +
+           escape("library/core/src/panicking/panicking.cpp:225:5:\npanic in a function that cannot unwind\n"
+                  "thread caused non-unwinding panic. aborting.\n"),
+       -1},
+      {"resume_with_abort_flag", REPORT + escape("cases.vsk:7:3:\nfirst\n" + NOTE + "aborting due to panic\n"), -1},
+  };
+  for (const auto& c : cases) {
+    const auto result = run_program("panic_cases", {c.name}, &env);
+    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.stderr_pattern))) << c.name << ": stderr was\n" << result.err;
+    if (c.exit_code < 0)
+      EXPECT_TRUE(result.killed_by(SIGABRT)) << c.name << ": status " << result.status;
+    else
+      EXPECT_TRUE(result.exited_with(c.exit_code)) << c.name << ": status " << result.status;
+  }
+}
+
+} // namespace
