@@ -35,7 +35,7 @@ bench: | deps
 asan: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 tsan: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=thread $(CMAKE_FLAGS)

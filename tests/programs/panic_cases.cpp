@@ -28,6 +28,14 @@ template <> struct vesk::core::fmt::Display<PanicsWhenShown> {
   static Result fmt(const PanicsWhenShown&, Formatter&) { core::panicking::panic("inner", HERE); }
 };
 
+// Re-raises a payload while the report is being written.
+struct ResumesWhenShown {};
+template <> struct vesk::core::fmt::Display<ResumesWhenShown> {
+  static Result fmt(const ResumesWhenShown&, Formatter&) {
+    vesk::std::panicking::resume_unwind(vesk::alloc::boxed::AnyBox::make(7));
+  }
+};
+
 namespace {
 
 void* panic_on_thread(void*) { core::panicking::panic("on a foreign thread", HERE); }
@@ -39,6 +47,8 @@ int run(const char* name) {
     core::panicking::panic_fmt(format_args<"boom {}">(7), HERE);
   }
   if (strcmp(name, "panic_in_hook") == 0) core::panicking::panic_fmt(format_args<"outer {}">(PanicsWhenShown{}), HERE);
+  if (strcmp(name, "resume_in_hook") == 0)
+    core::panicking::panic_fmt(format_args<"outer {}">(ResumesWhenShown{}), HERE);
   if (strcmp(name, "nounwind") == 0) core::panicking::panic_nounwind("must not unwind");
   if (strcmp(name, "no_catch_point") == 0) core::panicking::panic("nobody catches this", HERE);
   if (strcmp(name, "foreign_thread") == 0) {

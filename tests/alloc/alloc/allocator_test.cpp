@@ -174,6 +174,18 @@ TEST(SystemAllocator, ImpossibleRequestsGiveNull) {
   __veskc::__vesk_no_alloc_shim_is_unstable_v2();
 }
 
+// A child's standard error without the line in which AddressSanitizer
+// announces that it refused a request (it then returns null, as glibc does).
+::std::string without_sanitizer_notes(::std::string err) {
+#ifdef VESK_TEST_ASAN
+  for (usize at; (at = err.find("WARNING: AddressSanitizer failed to allocate")) != ::std::string::npos;) {
+    const usize start = err.rfind('\n', at) == ::std::string::npos ? 0 : err.rfind('\n', at) + 1;
+    err.erase(start, err.find('\n', at) + 1 - start);
+  }
+#endif
+  return err;
+}
+
 // The whole report, byte for byte, and the death by SIGABRT.
 TEST(AllocationFailure, ReportsAndAborts) {
   const ::std::string note = "note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n";
@@ -203,7 +215,7 @@ TEST(AllocationFailure, ReportsAndAborts) {
       if (::std::strncmp(*e, "VESK_BACKTRACE=", 15) != 0) env.emplace_back(*e);
     if (c.backtrace != nullptr) env.push_back(::std::string("VESK_BACKTRACE=") + c.backtrace);
     const testing::ChildResult result = testing::run_program("alloc_failure", {c.program_case}, &env);
-    EXPECT_EQ(result.err, c.expected) << c.program_case;
+    EXPECT_EQ(without_sanitizer_notes(result.err), c.expected) << c.program_case;
     EXPECT_TRUE(result.killed_by(SIGABRT)) << c.program_case << " status " << result.status;
   }
 }

@@ -2,7 +2,9 @@
 // carry, and every way the panic path ends a process.
 
 #include "core/src/fmt/format_args.h"
+#include "alloc/src/string/string.h"
 #include "core/src/fmt/num.h"
+#include "core/src/panic/location_display.h"
 #include "core/src/panicking/panicking.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/panic_count.h"
@@ -68,6 +70,28 @@ TEST(CatchUnwind, RunsEveryDestructorAndHandsBackThePayload) {
   EXPECT_EQ(payload.downcast_ref<int>(), nullptr);
 }
 
+TEST(CatchUnwind, FormattedMessagesBecomeStringPayloads) {
+  auto caught = catch_unwind([] { core::panicking::panic_fmt(format_args<"x = {}, y = {:?}">(5, true), HERE); });
+  ASSERT_TRUE(caught.is_err());
+  vesk::std::panic::Payload payload = caught.release_error();
+  const alloc::string::String* text = payload.downcast_ref<alloc::string::String>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(vesk::testing::view(text->as_str()), "x = 5, y = true");
+  EXPECT_EQ(vesk::testing::view(vesk::std::panic::payload_as_str(payload.as_ref())), "x = 5, y = true");
+}
+
+TEST(PanicInfo, DisplaysLocationAndMessage) {
+  const core::fmt::Arguments message = format_args<"plain">();
+  const core::panic::PanicInfo info{&message, &HERE, true, false};
+  EXPECT_EQ(vesk::testing::format(format_args<"{}">(info)), "panicked at test.vsk:1:1:\nplain");
+  const Str text = "hello";
+  const vesk::std::panic::PanicHookInfo hook{core::any::AnyRef::of(text), &HERE, true, false};
+  EXPECT_EQ(vesk::testing::format(format_args<"{}">(hook)), "panicked at test.vsk:1:1:\nhello");
+  const int other = 3;
+  const vesk::std::panic::PanicHookInfo opaque{core::any::AnyRef::of(other), &HERE, true, false};
+  EXPECT_EQ(vesk::testing::format(format_args<"{}">(opaque)), "panicked at test.vsk:1:1");
+}
+
 TEST(CatchUnwind, ResumeUnwindRaisesTheSamePayloadWithoutAReport) {
   auto first = catch_unwind([] { core::panicking::panic("original", HERE); });
   ASSERT_TRUE(first.is_err());
@@ -120,6 +144,7 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
       {"abort_flag", escape("aborting due to panic at cases.vsk:7:3:\nboom 7\n"), -1},
       {"panic_in_hook", escape("panicked at cases.vsk:7:3:\ninner\nthread panicked while processing panic. aborting.\n"),
        -1},
+      {"resume_in_hook", escape("thread panicked while processing panic. aborting.\n"), -1},
       {"nounwind",
        REPORT + escape("library/core/src/panicking/panicking.cpp:225:5:\nmust not unwind\n" + NOTE +
                        "thread caused non-unwinding panic. aborting.\n"),

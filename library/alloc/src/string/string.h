@@ -126,10 +126,12 @@ public:
   }
   // Appends `text`, growing amortised.
   void push_str(Str text) {
+    // The length is read once: the copied bytes could alias it.
+    const usize length = vec_.len();
     const usize count = text.len();
     vec_.reserve(count);
-    if (count != 0) __builtin_memcpy(vec_.as_mut_ptr() + vec_.len(), text.data(), count);
-    vec_.set_len(vec_.len() + count);
+    if (count != 0) __builtin_memcpy(vec_.as_mut_ptr() + length, text.data(), count);
+    vec_.set_len(length + count);
   }
 
   void reserve(usize additional) { vec_.reserve(additional); }

@@ -50,7 +50,7 @@ public:
   using value_type = T;
 
   // Empty; allocates nothing.
-  Vec() : len_(0) {}
+  Vec() : len_(Count{}) {}
   // Room for `capacity` elements, exactly (nothing allocated for 0).
   static Vec with_capacity(usize capacity) { return Vec(raw_vec::RawVec<T>::with_capacity(capacity)); }
   static Result<Vec, TryReserveError> try_with_capacity(usize capacity) {
@@ -63,7 +63,7 @@ public:
     requires ::std::is_trivially_copyable_v<T>
   {
     Vec v(raw_vec::RawVec<T>::with_capacity_zeroed(length));
-    v.len_ = length;
+    v.len_ = Count(length);
     return v;
   }
   // A copy of each element of `elements`, with capacity exactly their count.
@@ -75,19 +75,19 @@ public:
     return v;
   }
 
-  Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = 0; }
+  Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = Count{}; }
   Vec& operator=(Vec&& other) noexcept {
     if (this != &other) {
-      destroy_range(0, len_);
+      destroy_range(0, len());
       buf_ = ::std::move(other.buf_);
       len_ = other.len_;
-      other.len_ = 0;
+      other.len_ = Count{};
     }
     return *this;
   }
   Vec(const Vec&) = delete;
   Vec& operator=(const Vec&) = delete;
-  ~Vec() { destroy_range(0, len_); }
+  ~Vec() { destroy_range(0, len()); }
 
   // A copy with capacity equal to the length.
   Vec clone() const
@@ -96,79 +96,83 @@ public:
     return from_slice(as_slice());
   }
 
-  usize len() const { return len_; }
+  usize len() const { return static_cast<usize>(len_); }
   usize capacity() const { return buf_.capacity(); }
-  bool is_empty() const { return len_ == 0; }
+  bool is_empty() const { return len() == 0; }
   T* as_mut_ptr() { return buf_.ptr(); }
   const T* as_ptr() const { return buf_.ptr(); }
-  Slice<T> as_slice() const { return Slice<T>(buf_.ptr(), len_); }
-  SliceMut<T> as_mut_slice() { return SliceMut<T>(buf_.ptr(), len_); }
+  Slice<T> as_slice() const { return Slice<T>(buf_.ptr(), len()); }
+  SliceMut<T> as_mut_slice() { return SliceMut<T>(buf_.ptr(), len()); }
   operator Slice<T>() const { return as_slice(); }
   T* begin() { return buf_.ptr(); }
-  T* end() { return buf_.ptr() + len_; }
+  T* end() { return buf_.ptr() + len(); }
   const T* begin() const { return buf_.ptr(); }
-  const T* end() const { return buf_.ptr() + len_; }
+  const T* end() const { return buf_.ptr() + len(); }
 
   // Panics "index out of bounds: the len is {} but the index is {}".
   T& operator[](core::slice::detail::CheckedIndex index) {
-    if (index.value >= len_) [[unlikely]]
-      core::panicking::panic_bounds_check(index.value, len_, index.location);
+    if (index.value >= len()) [[unlikely]]
+      core::panicking::panic_bounds_check(index.value, len(), index.location);
     return buf_.ptr()[index.value];
   }
   const T& operator[](core::slice::detail::CheckedIndex index) const {
-    if (index.value >= len_) [[unlikely]]
-      core::panicking::panic_bounds_check(index.value, len_, index.location);
+    if (index.value >= len()) [[unlikely]]
+      core::panicking::panic_bounds_check(index.value, len(), index.location);
     return buf_.ptr()[index.value];
   }
   Option<T&> get(usize index) {
-    if (index >= len_) return None;
+    if (index >= len()) return None;
     return buf_.ptr()[index];
   }
   Option<const T&> get(usize index) const {
-    if (index >= len_) return None;
+    if (index >= len()) return None;
     return buf_.ptr()[index];
   }
   Option<T&> last() {
-    if (len_ == 0) return None;
-    return buf_.ptr()[len_ - 1];
+    if (len() == 0) return None;
+    return buf_.ptr()[len() - 1];
   }
 
   // Appends one element; grows amortised when full.
   void push(const T& value) {
-    if (len_ == buf_.capacity()) [[unlikely]] {
+    const usize length = len();
+    if (length == buf_.capacity()) [[unlikely]] {
       // `value` may live in this vector: copy it before the block moves.
       T copy(value);
       buf_.grow_one();
-      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(copy));
+      ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::move(copy));
     } else {
-      ::new (static_cast<void*>(buf_.ptr() + len_)) T(value);
+      ::new (static_cast<void*>(buf_.ptr() + length)) T(value);
     }
-    ++len_;
+    len_ = Count(length + 1);
   }
   void push(T&& value) {
-    if (len_ == buf_.capacity()) [[unlikely]] {
+    const usize length = len();
+    if (length == buf_.capacity()) [[unlikely]] {
       T moved(::std::move(value));
       buf_.grow_one();
-      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(moved));
+      ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::move(moved));
     } else {
-      ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::move(value));
+      ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::move(value));
     }
-    ++len_;
+    len_ = Count(length + 1);
   }
   // Constructs one element in place at the end.
   template <class... Args> T& emplace(Args&&... args) {
-    if (len_ == buf_.capacity()) [[unlikely]]
+    const usize length = len();
+    if (length == buf_.capacity()) [[unlikely]]
       buf_.grow_one();
-    T* slot = ::new (static_cast<void*>(buf_.ptr() + len_)) T(::std::forward<Args>(args)...);
-    ++len_;
+    T* slot = ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::forward<Args>(args)...);
+    len_ = Count(length + 1);
     return *slot;
   }
 
   // The last element, moved out; none when empty.
   Option<T> pop() {
-    if (len_ == 0) return None;
-    --len_;
-    T* last = buf_.ptr() + len_;
+    const usize length = len();
+    if (length == 0) return None;
+    len_ = Count(length - 1);
+    T* last = buf_.ptr() + length - 1;
     Option<T> value(::std::move(*last));
     last->~T();
     return value;
@@ -177,62 +181,62 @@ public:
   // Puts `value` at `index`, shifting the later elements up. Panics
   // "insertion index (is {}) should be <= len (is {})" when index > len.
   void insert(usize index, T value, Location at = Location::caller()) {
-    if (index > len_) [[unlikely]]
-      detail::insert_assert_failed(index, len_, at);
-    if (len_ == buf_.capacity()) buf_.grow_one();
+    if (index > len()) [[unlikely]]
+      detail::insert_assert_failed(index, len(), at);
+    if (len() == buf_.capacity()) buf_.grow_one();
     T* p = buf_.ptr();
     if constexpr (BITWISE) {
       __builtin_memmove(static_cast<void*>(p + index + 1), static_cast<const void*>(p + index),
-                        (len_ - index) * sizeof(T));
+                        (len() - index) * sizeof(T));
     } else {
-      if (index < len_) {
-        ::new (static_cast<void*>(p + len_)) T(::std::move(p[len_ - 1]));
-        for (usize i = len_ - 1; i > index; --i) p[i] = ::std::move(p[i - 1]);
+      if (index < len()) {
+        ::new (static_cast<void*>(p + len())) T(::std::move(p[len() - 1]));
+        for (usize i = len() - 1; i > index; --i) p[i] = ::std::move(p[i - 1]);
         p[index].~T();
       }
     }
     ::new (static_cast<void*>(p + index)) T(::std::move(value));
-    ++len_;
+    len_ = Count(len() + 1);
   }
 
   // Takes out the element at `index`, shifting the later ones down. Panics
   // "removal index (is {}) should be < len (is {})" when index >= len.
   T remove(usize index, Location at = Location::caller()) {
-    if (index >= len_) [[unlikely]]
-      detail::remove_assert_failed(index, len_, at);
+    if (index >= len()) [[unlikely]]
+      detail::remove_assert_failed(index, len(), at);
     T* p = buf_.ptr();
     T value(::std::move(p[index]));
     if constexpr (BITWISE) {
       p[index].~T();
       __builtin_memmove(static_cast<void*>(p + index), static_cast<const void*>(p + index + 1),
-                        (len_ - index - 1) * sizeof(T));
+                        (len() - index - 1) * sizeof(T));
     } else {
-      for (usize i = index; i + 1 < len_; ++i) p[i] = ::std::move(p[i + 1]);
-      p[len_ - 1].~T();
+      for (usize i = index; i + 1 < len(); ++i) p[i] = ::std::move(p[i + 1]);
+      p[len() - 1].~T();
     }
-    --len_;
+    len_ = Count(len() - 1);
     return value;
   }
 
   // Takes out the element at `index` and puts the last one in its place.
   // Panics "swap_remove index (is {}) should be < len (is {})".
   T swap_remove(usize index, Location at = Location::caller()) {
-    if (index >= len_) [[unlikely]]
-      detail::swap_remove_assert_failed(index, len_, at);
+    if (index >= len()) [[unlikely]]
+      detail::swap_remove_assert_failed(index, len(), at);
     T* p = buf_.ptr();
     T value(::std::move(p[index]));
-    if (index != len_ - 1) p[index] = ::std::move(p[len_ - 1]);
-    p[len_ - 1].~T();
-    --len_;
+    if (index != len() - 1) p[index] = ::std::move(p[len() - 1]);
+    p[len() - 1].~T();
+    len_ = Count(len() - 1);
     return value;
   }
 
   // Keeps the first `length` elements and destroys the rest; nothing when
   // the vector is not longer. The capacity stays.
   void truncate(usize length) {
-    if (length >= len_) return;
-    const usize old = len_;
-    len_ = length;
+    if (length >= len()) return;
+    const usize old = len();
+    len_ = Count(length);
     destroy_range(length, old);
   }
   void clear() { truncate(0); }
@@ -242,15 +246,15 @@ public:
     requires ::std::is_copy_constructible_v<T>
   {
     const usize count = elements.len();
-    buf_.reserve(len_, count);
-    T* p = buf_.ptr() + len_;
+    buf_.reserve(len(), count);
+    T* p = buf_.ptr() + len();
     if constexpr (::std::is_trivially_copyable_v<T>) {
       if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(elements.data()), count * sizeof(T));
-      len_ += count;
+      len_ = Count(len() + count);
     } else {
       for (usize i = 0; i < count; ++i) {
         ::new (static_cast<void*>(p + i)) T(elements.data()[i]);
-        ++len_;
+        len_ = Count(len() + 1);
       }
     }
   }
@@ -259,9 +263,9 @@ public:
   // this one keeps [0, at) and its capacity. Panics "`at` split index (is
   // {}) should be <= len (is {})" when at > len.
   Vec split_off(usize at, Location location = Location::caller()) {
-    if (at > len_) [[unlikely]]
-      detail::split_off_assert_failed(at, len_, location);
-    const usize count = len_ - at;
+    if (at > len()) [[unlikely]]
+      detail::split_off_assert_failed(at, len(), location);
+    const usize count = len() - at;
     Vec other = with_capacity(count);
     T* from = buf_.ptr() + at;
     if constexpr (BITWISE) {
@@ -269,39 +273,39 @@ public:
     } else {
       raw_vec::relocate_elements<T>(reinterpret_cast<u8*>(other.buf_.ptr()), reinterpret_cast<u8*>(from), count);
     }
-    other.len_ = count;
-    len_ = at;
+    other.len_ = Count(count);
+    len_ = Count(at);
     return other;
   }
 
   // Room for `additional` more elements, amortised.
-  void reserve(usize additional) { buf_.reserve(len_, additional); }
+  void reserve(usize additional) { buf_.reserve(len(), additional); }
   // Room for exactly `additional` more elements when it must grow.
-  void reserve_exact(usize additional) { buf_.reserve_exact(len_, additional); }
-  Result<void, TryReserveError> try_reserve(usize additional) { return buf_.try_reserve(len_, additional); }
+  void reserve_exact(usize additional) { buf_.reserve_exact(len(), additional); }
+  Result<void, TryReserveError> try_reserve(usize additional) { return buf_.try_reserve(len(), additional); }
   Result<void, TryReserveError> try_reserve_exact(usize additional) {
-    return buf_.try_reserve_exact(len_, additional);
+    return buf_.try_reserve_exact(len(), additional);
   }
   // Gives back the capacity beyond the length.
   void shrink_to_fit() {
-    if (buf_.capacity() > len_) buf_.shrink_to(len_, len_);
+    if (buf_.capacity() > len()) buf_.shrink_to(len(), len());
   }
 
   // The caller has initialised the elements up to `length` (at most the
   // capacity) or destroyed those beyond it.
-  void set_len(usize length) { len_ = length; }
+  void set_len(usize length) { len_ = Count(length); }
 
   friend bool operator==(const Vec& a, const Vec& b)
     requires requires(const T& x) { x == x; }
   {
     if (a.len_ != b.len_) return false;
-    for (usize i = 0; i < a.len_; ++i)
+    for (usize i = 0; i < a.len(); ++i)
       if (!(a.buf_.ptr()[i] == b.buf_.ptr()[i])) return false;
     return true;
   }
 
 private:
-  explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(0) {}
+  explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(Count{}) {}
   void destroy_range(usize from, usize to) {
     if constexpr (!::std::is_trivially_destructible_v<T>) {
       T* p = buf_.ptr();
@@ -309,8 +313,13 @@ private:
     }
   }
 
+  // The length has a type of its own: a store of an element of an integer
+  // type could otherwise alias it, and a loop of pushes would then reload
+  // the length from memory after every element it stores.
+  enum class Count : usize {};
+
   raw_vec::RawVec<T> buf_;
-  usize len_;
+  Count len_;
 };
 
 } // namespace vesk::alloc::vec

@@ -22,3 +22,11 @@ Result Display<panic::Location>::fmt(const panic::Location& location, Formatter&
 }
 
 } // namespace vesk::core::fmt
+
+namespace vesk::core::fmt {
+
+Result Display<panic::PanicInfo>::fmt(const panic::PanicInfo& info, Formatter& f) {
+  return f.write_fmt(format_args<"panicked at {}:\n{}">(*info.location, *info.message));
+}
+
+} // namespace vesk::core::fmt
