@@ -7,10 +7,16 @@
 #include "core/src/panicking/panicking.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/panic_count.h"
+#include "std/src/panicking/exception.h"
 #include "std/src/panicking/panicking.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +47,33 @@ namespace {
 void* panic_on_thread(void*) { core::panicking::panic("on a foreign thread", HERE); }
 
 
+// A second copy of the runtime in the same process: the library file copied
+// under another name (the loader would share one file), opened privately.
+void* load_second_runtime() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&vesk::std::panic::detail::try_call), &info) == 0) return nullptr;
+  char copy[4096];
+  const char* dir = getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp";
+  snprintf(copy, sizeof copy, "%s/libvesk-second-copy-%d.so", dir, static_cast<int>(getpid()));
+  const int in = open(info.dli_fname, O_RDONLY);
+  const int out = open(copy, O_WRONLY | O_CREAT | O_TRUNC, 0700);
+  char buffer[65536];
+  for (ssize_t got; (got = read(in, buffer, sizeof buffer)) > 0;)
+    if (write(out, buffer, static_cast<size_t>(got)) != got) return nullptr;
+  close(in);
+  close(out);
+  void* handle = dlopen(copy, RTLD_NOW | RTLD_LOCAL);
+  unlink(copy);
+  return handle;
+}
+
+// The other copy's catch point turns the exception back into a payload with
+// its own entry point, which must refuse an exception of this copy.
+using OtherCleanup = vesk::std::panicking::RawPayload (*)(void*);
+OtherCleanup other_cleanup;
+void panic_here(void*) { core::panicking::panic("raised by the first copy", HERE); }
+void cleanup_there(void*, void* exception) { other_cleanup(exception); }
+
 int run(const char* name) {
   if (strcmp(name, "abort_flag") == 0) {
     vesk::std::panicking::panic_count::set_always_abort();
@@ -49,6 +82,16 @@ int run(const char* name) {
   if (strcmp(name, "panic_in_hook") == 0) core::panicking::panic_fmt(format_args<"outer {}">(PanicsWhenShown{}), HERE);
   if (strcmp(name, "resume_in_hook") == 0)
     core::panicking::panic_fmt(format_args<"outer {}">(ResumesWhenShown{}), HERE);
+  if (strcmp(name, "second_runtime") == 0) {
+    void* other = load_second_runtime();
+    if (other == nullptr) return 4;
+    using TryCall = bool (*)(void (*)(void*), void*, void (*)(void*, void*));
+    const auto other_try = reinterpret_cast<TryCall>(dlsym(other, "_ZN4vesk3std5panic6detail8try_callEPFvPvES3_PFvS3_S3_E"));
+    other_cleanup = reinterpret_cast<OtherCleanup>(dlsym(other, "__vesk_panic_cleanup"));
+    if (other_try == nullptr || other_cleanup == nullptr) return 4;
+    (void)other_try(panic_here, nullptr, cleanup_there);
+    return 0;
+  }
   if (strcmp(name, "nounwind") == 0) core::panicking::panic_nounwind("must not unwind");
   if (strcmp(name, "no_catch_point") == 0) core::panicking::panic("nobody catches this", HERE);
   if (strcmp(name, "foreign_thread") == 0) {

@@ -135,7 +135,9 @@ const ::std::string NOTE = "note: run with `VESK_BACKTRACE=1` environment variab
 }
 
 TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
-  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+  // No VESK_BACKTRACE: the note is printed. Two copies of the library in one
+  // process are what one case is about, which a sanitizer would report.
+  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_odr_violation=0"};
   const struct {
     const char* name;
     ::std::string stderr_pattern;
@@ -143,6 +145,10 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   } cases[] = {
       {"abort_flag", escape("aborting due to panic at cases.vsk:7:3:\nboom 7\n"), -1},
       {"panic_in_hook", escape("panicked at cases.vsk:7:3:\ninner\nthread panicked while processing panic. aborting.\n"),
+       -1},
+      {"second_runtime",
+       REPORT + escape("cases.vsk:7:3:\nraised by the first copy\n" + NOTE +
+                       "fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n"),
        -1},
       {"resume_in_hook", escape("thread panicked while processing panic. aborting.\n"), -1},
       {"nounwind",
