@@ -26,12 +26,11 @@ __vesk_try:
     pushq %r12
     .cfi_def_cfa_offset 24
     .cfi_offset %r12, -24
-    pushq %r13
+    subq $8, %rsp
     .cfi_def_cfa_offset 32
-    .cfi_offset %r13, -32
-    // Three pushes after the return address: the stack is 16-byte aligned
-    // again for the calls below. rbx and r12 survive them and the unwinder
-    // restores them at the landing pad.
+    // With the return address and two registers saved, eight more bytes
+    // align the stack to 16 again for the calls below. rbx and r12 survive
+    // them, and the unwinder restores them at the landing pad.
     movq %rdi, %rax
     movq %rsi, %rbx
     movq %rdx, %r12
@@ -42,7 +41,7 @@ __vesk_try:
     xorl %eax, %eax
 .Lreturn:
     .cfi_remember_state
-    popq %r13
+    addq $8, %rsp
     .cfi_def_cfa_offset 24
     popq %r12
     .cfi_def_cfa_offset 16
