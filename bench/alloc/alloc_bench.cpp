@@ -2,9 +2,11 @@
 // make: __vesk_alloc/__vesk_dealloc against malloc/free for blocks of 16
 // bytes to 4 KiB, and 64-byte-aligned requests against aligned_alloc.
 //
-// Each iteration allocates a batch of blocks and frees them in the same
-// order, so that both variants see the same pattern of the allocator's
-// per-thread caches; time is per block (one allocation and one free).
+// Each iteration allocates a batch of blocks and frees them in reverse
+// order. The batch fits glibc's per-thread cache (7 blocks per size class),
+// so every variant gets the same blocks back each time and the heap's
+// state cannot favour whichever ran first; time is per block (one
+// allocation and one free).
 #include "alloc/src/alloc/global.h"
 #include "support/check.h"
 
@@ -17,7 +19,7 @@
 namespace vesk::bench {
 namespace {
 
-constexpr int BATCH = 32;
+constexpr int BATCH = 6;
 
 struct VeskAllocator {
   static void* alloc(usize size, usize align) { return __veskc::__vesk_alloc(size, align); }
@@ -39,7 +41,7 @@ template <class A, usize Size, usize Align> void alloc_free(benchmark::State& st
       block = A::alloc(Size, Align);
       benchmark::DoNotOptimize(block);
     }
-    for (void* block : blocks) A::free(block, Size, Align);
+    for (int i = BATCH; i-- > 0;) A::free(blocks[i], Size, Align);
   }
   state.SetItemsProcessed(state.iterations() * BATCH);
 }

@@ -210,7 +210,7 @@ TEST(RawVecLimitsDeathTest, PanickingFormsReportCapacityOverflow) {
   EXPECT_DEATH(abort_on_panic([] { (void)Vec<u32>::with_capacity(ISIZE_MAX / 2); }), "\ncapacity overflow\n");
   EXPECT_DEATH(abort_on_panic([] { String().reserve(USIZE_MAX); }), "\ncapacity overflow\n");
   const alloc::raw_vec::ElementLayout zero{0, 1, nullptr};
-  EXPECT_DEATH(abort_on_panic([&] { alloc::raw_vec::RawVecInner::dangling(zero).grow_one(zero); }),
+  EXPECT_DEATH(abort_on_panic([&] { (void)alloc::raw_vec::RawVecInner::grow_one(alloc::raw_vec::RawVecInner::dangling(zero), zero); }),
                "\ncapacity overflow\n");
 }
 

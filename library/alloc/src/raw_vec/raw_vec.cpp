@@ -48,10 +48,10 @@ RawVecInner RawVecInner::with_capacity(usize capacity, AllocInit init, const Ele
 Result<void, TryReserveError> RawVecInner::finish_grow(usize capacity, usize len, const ElementLayout& element) {
   const alloc::Layout layout = VESK_TRY(layout_array(capacity, element));
   u8* ptr;
-  if (cap_ == 0) {
+  if (this->capacity() == 0) {
     ptr = alloc::alloc(layout);
   } else {
-    const alloc::Layout current{cap_ * element.size, element.align};
+    const alloc::Layout current{this->capacity() * element.size, element.align};
     if (element.relocate == nullptr) {
       ptr = alloc::realloc(ptr_, current, layout.size);
     } else {
@@ -77,7 +77,7 @@ Result<void, TryReserveError> RawVecInner::grow_amortized(usize len, usize addit
   if (__builtin_add_overflow(len, additional, &required)) return Err(TryReserveError::capacity_overflow());
   // Cannot overflow: a capacity of elements of at least one byte is at most
   // isize::MAX.
-  usize capacity = cap_ * 2 > required ? cap_ * 2 : required;
+  usize capacity = this->capacity() * 2 > required ? this->capacity() * 2 : required;
   const usize minimum = min_non_zero_cap(element.size);
   if (capacity < minimum) capacity = minimum;
   return finish_grow(capacity, len, element);
@@ -90,16 +90,19 @@ Result<void, TryReserveError> RawVecInner::grow_exact(usize len, usize additiona
   return finish_grow(required, len, element);
 }
 
-void RawVecInner::grow_one(const ElementLayout& element) {
-  auto result = grow_amortized(cap_, 1, element);
+RawVecInner RawVecInner::grow_one(RawVecInner buffer, const ElementLayout& element) {
+  auto result = buffer.grow_amortized(buffer.capacity(), 1, element);
   if (result.is_err()) [[unlikely]]
     handle_error(result.error());
+  return buffer;
 }
 
-void RawVecInner::do_reserve_and_handle(usize len, usize additional, const ElementLayout& element) {
-  auto result = grow_amortized(len, additional, element);
+RawVecInner RawVecInner::do_reserve_and_handle(RawVecInner buffer, usize len, usize additional,
+                                               const ElementLayout& element) {
+  auto result = buffer.grow_amortized(len, additional, element);
   if (result.is_err()) [[unlikely]]
     handle_error(result.error());
+  return buffer;
 }
 
 void RawVecInner::reserve_exact(usize len, usize additional, const ElementLayout& element) {
@@ -121,8 +124,8 @@ Result<void, TryReserveError> RawVecInner::try_reserve_exact(usize len, usize ad
 }
 
 void RawVecInner::shrink_to(usize capacity, usize len, const ElementLayout& element) {
-  if (element.size == 0 || capacity >= cap_) return;
-  const alloc::Layout current{cap_ * element.size, element.align};
+  if (element.size == 0 || capacity >= this->capacity()) return;
+  const alloc::Layout current{this->capacity() * element.size, element.align};
   if (capacity == 0) {
     alloc::dealloc(ptr_, current);
     *this = dangling(element);

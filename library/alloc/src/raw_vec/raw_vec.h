@@ -98,15 +98,20 @@ public:
   usize capacity() const { return cap_; }
   u8* ptr() const { return ptr_; }
 
-  // Room for at least one element more than the capacity (Vec::push when
-  // full): amortised growth with `len == capacity`.
-  void grow_one(const ElementLayout& element);
+  // The growth entries take the buffer and return the grown one by value,
+  // both in registers: the owner's address never escapes, so a loop of
+  // pushes keeps the whole vector in registers.
+  //
+  // `buffer` with room for at least one element more than its capacity
+  // (Vec::push when full): amortised growth with `len == capacity`.
+  [[nodiscard]] static RawVecInner grow_one(RawVecInner buffer, const ElementLayout& element);
   // Room for `additional` elements after `len`, amortised.
   void reserve(usize len, usize additional, const ElementLayout& element) {
     if (needs_to_grow(len, additional)) [[unlikely]]
-      do_reserve_and_handle(len, additional, element);
+      *this = do_reserve_and_handle(*this, len, additional, element);
   }
-  void do_reserve_and_handle(usize len, usize additional, const ElementLayout& element);
+  [[nodiscard]] static RawVecInner do_reserve_and_handle(RawVecInner buffer, usize len, usize additional,
+                                                         const ElementLayout& element);
   // Room for exactly `additional` elements after `len` when it must grow.
   void reserve_exact(usize len, usize additional, const ElementLayout& element);
   Result<void, TryReserveError> try_reserve(usize len, usize additional, const ElementLayout& element);
@@ -116,13 +121,13 @@ public:
   void shrink_to(usize capacity, usize len, const ElementLayout& element);
   // Frees the block, if it owns one. The buffer is then dangling again.
   void deallocate(const ElementLayout& element) {
-    if (element.size != 0 && cap_ != 0) {
-      alloc::dealloc(ptr_, alloc::Layout{cap_ * element.size, element.align});
+    if (element.size != 0 && capacity() != 0) {
+      alloc::dealloc(ptr_, alloc::Layout{capacity() * element.size, element.align});
       *this = dangling(element);
     }
   }
 
-  bool needs_to_grow(usize len, usize additional) const { return additional > cap_ - len; }
+  bool needs_to_grow(usize len, usize additional) const { return additional > capacity() - len; }
 
 private:
   RawVecInner(usize cap, u8* ptr) : cap_(cap), ptr_(ptr) {}
@@ -170,7 +175,7 @@ public:
   T* ptr() const { return reinterpret_cast<T*>(inner_.ptr()); }
   usize capacity() const { return inner_.capacity(); }
 
-  void grow_one() { inner_.grow_one(ELEMENT); }
+  void grow_one() { inner_ = RawVecInner::grow_one(inner_, ELEMENT); }
   void reserve(usize len, usize additional) { inner_.reserve(len, additional, ELEMENT); }
   void reserve_exact(usize len, usize additional) { inner_.reserve_exact(len, additional, ELEMENT); }
   Result<void, TryReserveError> try_reserve(usize len, usize additional) {

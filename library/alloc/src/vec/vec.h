@@ -50,7 +50,7 @@ public:
   using value_type = T;
 
   // Empty; allocates nothing.
-  Vec() : len_(Count{}) {}
+  Vec() : len_(0) {}
   // Room for `capacity` elements, exactly (nothing allocated for 0).
   static Vec with_capacity(usize capacity) { return Vec(raw_vec::RawVec<T>::with_capacity(capacity)); }
   static Result<Vec, TryReserveError> try_with_capacity(usize capacity) {
@@ -63,7 +63,7 @@ public:
     requires ::std::is_trivially_copyable_v<T>
   {
     Vec v(raw_vec::RawVec<T>::with_capacity_zeroed(length));
-    v.len_ = Count(length);
+    v.len_ = length;
     return v;
   }
   // A copy of each element of `elements`, with capacity exactly their count.
@@ -75,13 +75,13 @@ public:
     return v;
   }
 
-  Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = Count{}; }
+  Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = 0; }
   Vec& operator=(Vec&& other) noexcept {
     if (this != &other) {
       destroy_range(0, len());
       buf_ = ::std::move(other.buf_);
       len_ = other.len_;
-      other.len_ = Count{};
+      other.len_ = 0;
     }
     return *this;
   }
@@ -96,7 +96,7 @@ public:
     return from_slice(as_slice());
   }
 
-  usize len() const { return static_cast<usize>(len_); }
+  usize len() const { return len_; }
   usize capacity() const { return buf_.capacity(); }
   bool is_empty() const { return len() == 0; }
   T* as_mut_ptr() { return buf_.ptr(); }
@@ -133,7 +133,9 @@ public:
     return buf_.ptr()[len() - 1];
   }
 
-  // Appends one element; grows amortised when full.
+  // Appends one element; grows amortised when full. The length is read
+  // once: an element store may alias it, and rereading it after the store
+  // would chain every push of a loop through memory.
   void push(const T& value) {
     const usize length = len();
     if (length == buf_.capacity()) [[unlikely]] {
@@ -144,7 +146,7 @@ public:
     } else {
       ::new (static_cast<void*>(buf_.ptr() + length)) T(value);
     }
-    len_ = Count(length + 1);
+    len_ = length + 1;
   }
   void push(T&& value) {
     const usize length = len();
@@ -155,7 +157,7 @@ public:
     } else {
       ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::move(value));
     }
-    len_ = Count(length + 1);
+    len_ = length + 1;
   }
   // Constructs one element in place at the end.
   template <class... Args> T& emplace(Args&&... args) {
@@ -163,7 +165,7 @@ public:
     if (length == buf_.capacity()) [[unlikely]]
       buf_.grow_one();
     T* slot = ::new (static_cast<void*>(buf_.ptr() + length)) T(::std::forward<Args>(args)...);
-    len_ = Count(length + 1);
+    len_ = length + 1;
     return *slot;
   }
 
@@ -171,7 +173,7 @@ public:
   Option<T> pop() {
     const usize length = len();
     if (length == 0) return None;
-    len_ = Count(length - 1);
+    len_ = length - 1;
     T* last = buf_.ptr() + length - 1;
     Option<T> value(::std::move(*last));
     last->~T();
@@ -196,7 +198,7 @@ public:
       }
     }
     ::new (static_cast<void*>(p + index)) T(::std::move(value));
-    len_ = Count(len() + 1);
+    len_ = len() + 1;
   }
 
   // Takes out the element at `index`, shifting the later ones down. Panics
@@ -214,7 +216,7 @@ public:
       for (usize i = index; i + 1 < len(); ++i) p[i] = ::std::move(p[i + 1]);
       p[len() - 1].~T();
     }
-    len_ = Count(len() - 1);
+    len_ = len() - 1;
     return value;
   }
 
@@ -227,7 +229,7 @@ public:
     T value(::std::move(p[index]));
     if (index != len() - 1) p[index] = ::std::move(p[len() - 1]);
     p[len() - 1].~T();
-    len_ = Count(len() - 1);
+    len_ = len() - 1;
     return value;
   }
 
@@ -236,7 +238,7 @@ public:
   void truncate(usize length) {
     if (length >= len()) return;
     const usize old = len();
-    len_ = Count(length);
+    len_ = length;
     destroy_range(length, old);
   }
   void clear() { truncate(0); }
@@ -250,11 +252,11 @@ public:
     T* p = buf_.ptr() + len();
     if constexpr (::std::is_trivially_copyable_v<T>) {
       if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(elements.data()), count * sizeof(T));
-      len_ = Count(len() + count);
+      len_ = len() + count;
     } else {
       for (usize i = 0; i < count; ++i) {
         ::new (static_cast<void*>(p + i)) T(elements.data()[i]);
-        len_ = Count(len() + 1);
+        len_ = len() + 1;
       }
     }
   }
@@ -273,8 +275,8 @@ public:
     } else {
       raw_vec::relocate_elements<T>(reinterpret_cast<u8*>(other.buf_.ptr()), reinterpret_cast<u8*>(from), count);
     }
-    other.len_ = Count(count);
-    len_ = Count(at);
+    other.len_ = count;
+    len_ = at;
     return other;
   }
 
@@ -293,7 +295,7 @@ public:
 
   // The caller has initialised the elements up to `length` (at most the
   // capacity) or destroyed those beyond it.
-  void set_len(usize length) { len_ = Count(length); }
+  void set_len(usize length) { len_ = length; }
 
   friend bool operator==(const Vec& a, const Vec& b)
     requires requires(const T& x) { x == x; }
@@ -305,7 +307,7 @@ public:
   }
 
 private:
-  explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(Count{}) {}
+  explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(0) {}
   void destroy_range(usize from, usize to) {
     if constexpr (!::std::is_trivially_destructible_v<T>) {
       T* p = buf_.ptr();
@@ -313,13 +315,8 @@ private:
     }
   }
 
-  // The length has a type of its own: a store of an element of an integer
-  // type could otherwise alias it, and a loop of pushes would then reload
-  // the length from memory after every element it stores.
-  enum class Count : usize {};
-
   raw_vec::RawVec<T> buf_;
-  Count len_;
+  usize len_;
 };
 
 } // namespace vesk::alloc::vec

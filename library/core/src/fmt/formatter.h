@@ -10,12 +10,22 @@
 
 #include "core/src/fmt/options.h"
 #include "core/src/fmt/write.h"
+#include "core/src/panic/location.h"
 
 namespace vesk::core::fmt {
 
 namespace numfmt {
 struct Formatted;
 } // namespace numfmt
+
+// The Debug builders and the erased value reference of the shortcuts; their
+// definitions and contracts are in fmt/builders.h.
+class DebugStruct;
+class DebugTuple;
+class DebugList;
+class DebugSet;
+class DebugMap;
+struct DebugRef;
 
 class [[gnu::visibility("default")]] Formatter final : public Write {
 public:
@@ -51,6 +61,36 @@ public:
 
   // The fill character once per position.
   Result write_fill(usize count, character::Char fill);
+
+  // The Debug builders (fmt/builders.h): each writes its opening text at
+  // once. `debug_list` writes "[", `debug_set` and `debug_map` "{".
+  DebugStruct debug_struct(str::Str name);
+  DebugTuple debug_tuple(str::Str name);
+  DebugList debug_list();
+  DebugSet debug_set();
+  DebugMap debug_map();
+  // The shortcuts of generated Debug code: the builder, the fields in order,
+  // then `finish`. `debug_struct_fields_finish` panics with the equality
+  // assertion failure (at `at`) when the two slices differ in length.
+  Result debug_struct_field1_finish(str::Str name, str::Str name1, DebugRef value1);
+  Result debug_struct_field2_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2);
+  Result debug_struct_field3_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2,
+                                    str::Str name3, DebugRef value3);
+  Result debug_struct_field4_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2,
+                                    str::Str name3, DebugRef value3, str::Str name4, DebugRef value4);
+  Result debug_struct_field5_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2,
+                                    str::Str name3, DebugRef value3, str::Str name4, DebugRef value4,
+                                    str::Str name5, DebugRef value5);
+  Result debug_struct_fields_finish(str::Str name, slice::Slice<str::Str> names, slice::Slice<DebugRef> values,
+                                    panic::Location at = panic::Location::caller());
+  Result debug_tuple_field1_finish(str::Str name, DebugRef value1);
+  Result debug_tuple_field2_finish(str::Str name, DebugRef value1, DebugRef value2);
+  Result debug_tuple_field3_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3);
+  Result debug_tuple_field4_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3,
+                                   DebugRef value4);
+  Result debug_tuple_field5_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3,
+                                   DebugRef value4, DebugRef value5);
+  Result debug_tuple_fields_finish(str::Str name, slice::Slice<DebugRef> values);
 
   character::Char fill() const { return options_.get_fill(); }
   Option<Alignment> align() const { return options_.get_align(); }
@@ -88,6 +128,14 @@ template <> struct Display<bool> {
   static Result fmt(bool value, Formatter& f) { return f.pad(value ? str::Str("true") : str::Str("false")); }
 };
 template <> struct Debug<bool> : Display<bool> {};
+// Debug of text and characters: quoted and escaped (str/escape.h and
+// char/escape.h have the rules), never padded.
+template <> struct Debug<str::Str> {
+  [[gnu::visibility("default")]] static Result fmt(str::Str text, Formatter& f);
+};
+template <> struct Debug<character::Char> {
+  [[gnu::visibility("default")]] static Result fmt(character::Char c, Formatter& f);
+};
 template <> struct Display<Arguments> {
   static Result fmt(const Arguments& args, Formatter& f) { return write(f.sink(), args); }
 };

@@ -1,0 +1,110 @@
+// Unicode 17.0.0 properties and case-mapping tables.
+//
+// GENERATED FILE: do not edit. Regenerate with `make unicode-tables`
+// (python3 tools/unicode/generate.py [data directory]), which reads the
+// Unicode 17.0.0 character data files.
+//
+// Every `lookup` is constant data and a pure search: nothing allocates or
+// locks. The property lookups answer for non-ASCII code points; ASCII is
+// answered by the character predicates (core/src/char/methods.h) before a
+// table is consulted, so each lookup is false below its first non-ASCII
+// member. `white_space::lookup` answers for every code point.
+#pragma once
+
+#include "core/src/char/char.h"
+#include "core/src/option/option.h"
+#include "core/src/unicode/tables.h"
+
+namespace vesk::core::unicode {
+
+// Unicode version of the tables: major, minor, update.
+inline constexpr u8 UNICODE_VERSION[3] = {17, 0, 0};
+
+namespace alphabetic {
+// Alphabetic (false for ASCII).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace alphabetic
+
+namespace case_ignorable {
+// Case_Ignorable (false for ASCII).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace case_ignorable
+
+namespace grapheme_extend {
+// Grapheme_Extend.
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace grapheme_extend
+
+namespace n {
+// General category Nd, Nl or No (false for ASCII).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace n
+
+namespace default_ignorable_code_point {
+// Default_Ignorable_Code_Point.
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace default_ignorable_code_point
+
+namespace cf {
+// General category Cf (format).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace cf
+
+namespace lt {
+// General category Lt (titlecase letter).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace lt
+
+namespace lowercase {
+// Lowercase (false for ASCII).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace lowercase
+
+namespace uppercase {
+// Uppercase (false for ASCII).
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace uppercase
+
+namespace white_space {
+// White_Space, for every code point.
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace white_space
+
+namespace unassigned {
+// True for a code point below U+40000 of general category Cn (unassigned);
+// false from U+40000 on, where the caller decides by a fixed rule.
+[[gnu::visibility("default")]] bool lookup(Char c);
+} // namespace unassigned
+
+namespace conversions {
+
+// A case mapping: one to three characters; absent ones are U+0000.
+struct CaseMapping {
+  Char chars[3] = {U'\0', U'\0', U'\0'};
+};
+
+enum class Table : u8 { Lowercase, Uppercase, Titlecase, Casefold };
+
+// The full (multi-character) lowercase, uppercase and titlecase mappings,
+// and the full case folding. A character without a mapping maps to itself.
+[[gnu::visibility("default")]] CaseMapping to_lower(Char c);
+[[gnu::visibility("default")]] CaseMapping to_upper(Char c);
+[[gnu::visibility("default")]] CaseMapping to_title(Char c);
+[[gnu::visibility("default")]] CaseMapping to_casefold(Char c);
+
+// The table's own entry for `c`, or none. Code points from U+20000 on have
+// no entries. The titlecase table holds only what differs from the
+// uppercase table, and the case-fold table only what differs from
+// lowercasing the uppercase mapping.
+[[gnu::visibility("default")]] option::Option<CaseMapping> lookup(Char c, Table table);
+
+namespace detail {
+extern const unicode::detail::CaseTable LOWERCASE_LUT;
+extern const unicode::detail::CaseTable UPPERCASE_LUT;
+extern const unicode::detail::CaseTable TITLECASE_LUT;
+extern const unicode::detail::CaseTable CASEFOLD_LUT;
+} // namespace detail
+
+} // namespace conversions
+
+} // namespace vesk::core::unicode
