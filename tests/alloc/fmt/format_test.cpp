@@ -3,7 +3,7 @@
 
 #include "alloc/src/fmt/format.h"
 #include "core/src/fmt/num.h"
-#include "alloc/panic_support.h"
+#include "support/panic.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 namespace vesk {
 namespace {
 
-std::string text(const String& s) { return std::string(testing::view(s.as_str())); }
+::std::string text(const String& s) { return ::std::string(testing::view(s.as_str())); }
 
 TEST(Format, CapacityEstimateFromTheTemplateAlone) {
   const int x = 1;
@@ -87,7 +87,7 @@ namespace vesk {
 namespace {
 
 TEST(FormatDeathTest, AFailingFormattingFunctionPanics) {
-  EXPECT_DEATH(testing::abort_on_panic([] { (void)format(format_args<"x{}">(FailsToFormat{})); }),
+  VESK_EXPECT_PANIC((void)format(format_args<"x{}">(FailsToFormat{})),
                "a formatting trait implementation returned an error when the underlying stream did not: Error");
 }
 

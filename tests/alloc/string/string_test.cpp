@@ -4,7 +4,7 @@
 #include "alloc/src/fmt/format.h"
 #include "alloc/src/string/string.h"
 #include "core/src/fmt/num.h"
-#include "alloc/panic_support.h"
+#include "support/panic.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 using testing::view;
 
-std::string text(const String& s) { return std::string(view(s.as_str())); }
+::std::string text(const String& s) { return ::std::string(view(s.as_str())); }
 
 TEST(String, PushGrowthFigures) {
   String s;
@@ -35,7 +35,7 @@ TEST(String, PushGrowthFigures) {
 TEST(String, PushAndPopEveryEncodingLength) {
   const char32_t chars[] = {U'a', U'é', U'€', U'😀', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'};
   String s;
-  std::string expected;
+  ::std::string expected;
   for (const char32_t c : chars) {
     s.push(Char::from_u32_unchecked(c));
     u8 buffer[4];
@@ -71,12 +71,12 @@ TEST(String, EditingAtCharacterBoundaries) {
 
 TEST(StringDeathTest, NonBoundaryIndicesPanic) {
   String s = String::from("aé"); // é is bytes 1..3
-  EXPECT_DEATH(testing::abort_on_panic([&] { s.truncate(2); }), "assertion failed: self.is_char_boundary\\(new_len\\)");
-  EXPECT_DEATH(testing::abort_on_panic([&] { s.insert_str(2, "x"); }), "assertion failed: self.is_char_boundary\\(idx\\)");
-  EXPECT_DEATH(testing::abort_on_panic([&] { s.insert_str(4, "x"); }), "assertion failed: self.is_char_boundary\\(idx\\)");
-  EXPECT_DEATH(testing::abort_on_panic([&] { (void)s.remove(2); }), "assertion failed: self.is_char_boundary\\(idx\\)");
-  EXPECT_DEATH(testing::abort_on_panic([&] { (void)s.remove(3); }), "cannot remove a char from the end of a string");
-  EXPECT_DEATH(testing::abort_on_panic([&] { (void)s.split_off(2); }), "assertion failed: self.is_char_boundary\\(at\\)");
+  VESK_EXPECT_PANIC(s.truncate(2), "assertion failed: self.is_char_boundary\\(new_len\\)");
+  VESK_EXPECT_PANIC(s.insert_str(2, "x"), "assertion failed: self.is_char_boundary\\(idx\\)");
+  VESK_EXPECT_PANIC(s.insert_str(4, "x"), "assertion failed: self.is_char_boundary\\(idx\\)");
+  VESK_EXPECT_PANIC((void)s.remove(2), "assertion failed: self.is_char_boundary\\(idx\\)");
+  VESK_EXPECT_PANIC((void)s.remove(3), "cannot remove a char from the end of a string");
+  VESK_EXPECT_PANIC((void)s.split_off(2), "assertion failed: self.is_char_boundary\\(at\\)");
 }
 
 TEST(String, CloneMoveAndCompare) {
@@ -87,7 +87,7 @@ TEST(String, CloneMoveAndCompare) {
   EXPECT_TRUE(a == b);
   EXPECT_NE(a.as_bytes().data(), b.as_bytes().data());
   const u8* block = a.as_bytes().data();
-  String c(std::move(a));
+  String c(::std::move(a));
   EXPECT_TRUE(a.is_empty());
   EXPECT_EQ(a.capacity(), 0u);
   EXPECT_EQ(c.as_bytes().data(), block);

@@ -4,7 +4,7 @@
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/fmt/num.h"
-#include "alloc/panic_support.h"
+#include "support/panic.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -204,13 +204,12 @@ TEST(RawVecZeroSized, CapacityIsTheLargestWordAndNeverAllocates) {
 }
 
 TEST(RawVecLimitsDeathTest, PanickingFormsReportCapacityOverflow) {
-  using testing::abort_on_panic;
-  EXPECT_DEATH(abort_on_panic([] { Vec<u8>().reserve(USIZE_MAX); }), "\ncapacity overflow\n");
-  EXPECT_DEATH(abort_on_panic([] { Vec<u8>().reserve_exact(ISIZE_MAX + 1); }), "\ncapacity overflow\n");
-  EXPECT_DEATH(abort_on_panic([] { (void)Vec<u32>::with_capacity(ISIZE_MAX / 2); }), "\ncapacity overflow\n");
-  EXPECT_DEATH(abort_on_panic([] { String().reserve(USIZE_MAX); }), "\ncapacity overflow\n");
+  VESK_EXPECT_PANIC(Vec<u8>().reserve(USIZE_MAX), "\ncapacity overflow\n");
+  VESK_EXPECT_PANIC(Vec<u8>().reserve_exact(ISIZE_MAX + 1), "\ncapacity overflow\n");
+  VESK_EXPECT_PANIC((void)Vec<u32>::with_capacity(ISIZE_MAX / 2), "\ncapacity overflow\n");
+  VESK_EXPECT_PANIC(String().reserve(USIZE_MAX), "\ncapacity overflow\n");
   const alloc::raw_vec::ElementLayout zero{0, 1, nullptr};
-  EXPECT_DEATH(abort_on_panic([&] { (void)alloc::raw_vec::RawVecInner::grow_one(alloc::raw_vec::RawVecInner::dangling(zero), zero); }),
+  VESK_EXPECT_PANIC((void)alloc::raw_vec::RawVecInner::grow_one(alloc::raw_vec::RawVecInner::dangling(zero), zero),
                "\ncapacity overflow\n");
 }
 

@@ -1,8 +1,8 @@
-// Vec: every operation mirrored on std::vector, element lifetimes counted,
+// Vec: every operation mirrored on ::std::vector, element lifetimes counted,
 // and the index checks.
 
 #include "alloc/src/vec/vec.h"
-#include "alloc/panic_support.h"
+#include "support/panic.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +56,24 @@ static_assert(!alloc::raw_vec::is_trivially_relocatable<Tracked>);
 int value_of(int x) { return x; }
 int value_of(const Tracked& t) { return t.value; }
 
-template <class T> std::vector<int> contents(const Vec<T>& v) {
-  std::vector<int> out;
+template <class T> ::std::vector<int> contents(const Vec<T>& v) {
+  ::std::vector<int> out;
   for (const T& x : v) out.push_back(value_of(x));
   return out;
 }
 
-// Random operations on a Vec and a std::vector side by side; after each one
+// Random operations on a Vec and a ::std::vector side by side; after each one
 // the contents must agree. Runs for elements that move bytewise (int) and
 // for elements that move one by one (Tracked).
 template <class T> void mirror_random_operations(unsigned seed) {
-  std::mt19937 random(seed);
+  ::std::mt19937 random(seed);
   Vec<T> v;
-  std::vector<int> model;
+  ::std::vector<int> model;
   for (int step = 0; step < 3000; ++step) {
     const int value = static_cast<int>(random() % 1000);
     const auto op = static_cast<unsigned>(random() % 12);
     const usize len = model.size();
-    std::string what;
+    ::std::string what;
     if (op <= 3) {
       what = "push";
       v.push(T(value));
@@ -118,7 +118,7 @@ template <class T> void mirror_random_operations(unsigned seed) {
       what = "clone";
       Vec<T> copy = v.clone();
       ASSERT_EQ(copy.capacity(), copy.len());
-      v = std::move(copy);
+      v = ::std::move(copy);
     } else if (op == 11 && random() % 4 == 0) {
       what = "shrink_to_fit";
       v.shrink_to_fit();
@@ -168,13 +168,13 @@ TEST(Vec, MovesLeaveTheSourceEmpty) {
     Vec<Tracked> a;
     for (int i = 0; i < 5; ++i) a.emplace(i);
     const Tracked* block = a.as_ptr();
-    Vec<Tracked> b(std::move(a));
+    Vec<Tracked> b(::std::move(a));
     EXPECT_EQ(a.len(), 0u);
     EXPECT_EQ(a.capacity(), 0u);
     EXPECT_EQ(b.as_ptr(), block);
     Vec<Tracked> c;
     c.emplace(99);
-    c = std::move(b); // destroys c's old element
+    c = ::std::move(b); // destroys c's old element
     EXPECT_EQ(b.len(), 0u);
     EXPECT_EQ(c.len(), 5u);
     EXPECT_EQ(Tracked::live, 5);
@@ -188,10 +188,10 @@ TEST(Vec, MovesLeaveTheSourceEmpty) {
 // A value taken from the vector itself must survive the growth that its
 // push causes.
 TEST(Vec, PushOfItsOwnElementWhileGrowing) {
-  Vec<std::string> v;
-  v.push(std::string(40, 'x'));
+  Vec<::std::string> v;
+  v.push(::std::string(40, 'x'));
   for (int i = 0; i < 6; ++i) v.push(v[0]);
-  for (const std::string& s : v) EXPECT_EQ(s, std::string(40, 'x'));
+  for (const ::std::string& s : v) EXPECT_EQ(s, ::std::string(40, 'x'));
   Vec<int> ints;
   ints.push(42);
   for (int i = 0; i < 20; ++i) ints.push(ints[ints.len() - 1]);
@@ -206,7 +206,7 @@ TEST(Vec, NestedVectorsRelocateBytewise) {
     for (int i = 0; i < 40; ++i) {
       Vec<Tracked> inner;
       for (int k = 0; k <= i; ++k) inner.emplace(k);
-      outer.push(std::move(inner));
+      outer.push(::std::move(inner));
     }
     EXPECT_EQ(outer[39].len(), 40u);
     EXPECT_EQ(outer[39][39].value, 39);
@@ -234,15 +234,14 @@ TEST(Vec, AccessorsAndFromSlice) {
 TEST(VecDeathTest, IndexChecksReportTheCallersLine) {
   Vec<int> v;
   for (int i = 0; i < 3; ++i) v.push(i);
-  using testing::abort_on_panic;
-  const std::string at = "tests/alloc/vec/vec_test.cpp:";
+  const ::std::string at = "tests/alloc/vec/vec_test.cpp:";
   // clang-format off
   const int line = __LINE__ + 1;
-  EXPECT_DEATH(abort_on_panic([&] { v.insert(4, 0); }), at + std::to_string(line) + ":[0-9]+:\ninsertion index \\(is 4\\) should be <= len \\(is 3\\)\n");
-  EXPECT_DEATH(abort_on_panic([&] { (void)v.remove(3); }), at + std::to_string(line + 1) + ":[0-9]+:\nremoval index \\(is 3\\) should be < len \\(is 3\\)\n");
-  EXPECT_DEATH(abort_on_panic([&] { (void)v.swap_remove(7); }), at + std::to_string(line + 2) + ":[0-9]+:\nswap_remove index \\(is 7\\) should be < len \\(is 3\\)\n");
-  EXPECT_DEATH(abort_on_panic([&] { (void)v.split_off(4); }), at + std::to_string(line + 3) + ":[0-9]+:\n`at` split index \\(is 4\\) should be <= len \\(is 3\\)\n");
-  EXPECT_DEATH(abort_on_panic([&] { (void)v[3]; }), at + std::to_string(line + 4) + ":[0-9]+:\nindex out of bounds: the len is 3 but the index is 3\n");
+  VESK_EXPECT_PANIC(v.insert(4, 0), at + ::std::to_string(line) + ":[0-9]+:\ninsertion index \\(is 4\\) should be <= len \\(is 3\\)\n");
+  VESK_EXPECT_PANIC((void)v.remove(3), at + ::std::to_string(line + 1) + ":[0-9]+:\nremoval index \\(is 3\\) should be < len \\(is 3\\)\n");
+  VESK_EXPECT_PANIC((void)v.swap_remove(7), at + ::std::to_string(line + 2) + ":[0-9]+:\nswap_remove index \\(is 7\\) should be < len \\(is 3\\)\n");
+  VESK_EXPECT_PANIC((void)v.split_off(4), at + ::std::to_string(line + 3) + ":[0-9]+:\n`at` split index \\(is 4\\) should be <= len \\(is 3\\)\n");
+  VESK_EXPECT_PANIC((void)v[3], at + ::std::to_string(line + 4) + ":[0-9]+:\nindex out of bounds: the len is 3 but the index is 3\n");
   // clang-format on
   // The boundaries themselves are fine.
   v.insert(3, 7);

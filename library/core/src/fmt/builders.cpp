@@ -247,18 +247,18 @@ DebugMap& DebugMap::value(DebugRef v, const panic::Location& at) {
   return *this;
 }
 
-Result DebugMap::finish(const panic::Location& at) {
+Result DebugMap::finish(const panic::Location* at) {
   if (result_.is_err()) return result_;
   if (has_key_) [[unlikely]]
-    panicking::panic("attempted to finish a map with a partial entry", at);
+    panicking::panic("attempted to finish a map with a partial entry", *at);
   result_ = fmt_->write_str("}");
   return result_;
 }
 
-Result DebugMap::finish_non_exhaustive(const panic::Location& at) {
+Result DebugMap::finish_non_exhaustive(const panic::Location* at) {
   if (result_.is_err()) return result_;
   if (has_key_) [[unlikely]]
-    panicking::panic("attempted to finish a map with a partial entry", at);
+    panicking::panic("attempted to finish a map with a partial entry", *at);
   result_ = [&]() -> Result {
     if (!has_fields_) return fmt_->write_str("..}");
     if (!fmt_->alternate()) return fmt_->write_str(", ..}");

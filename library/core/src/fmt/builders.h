@@ -169,31 +169,41 @@ private:
 
 class [[gnu::visibility("default")]] DebugMap {
 public:
-  // "key: " (", " before every entry but the first). Panics with "attempted
-  // to begin a new map entry without completing the previous one" while a
-  // value is pending.
-  template <class K> DebugMap& key(const K& k) { return key(DebugRef(k)); }
-  DebugMap& key(DebugRef k);
-  // The value of the pending key. Panics with "attempted to format a map
-  // value before its key" when no key is pending.
-  template <class V> DebugMap& value(const V& v) { return value(DebugRef(v)); }
-  DebugMap& value(DebugRef v);
-  template <class K, class V> DebugMap& entry(const K& k, const V& v) { return key(DebugRef(k)).value(DebugRef(v)); }
+  // "key: " (", " before every entry but the first). Panics at `at` with
+  // "attempted to begin a new map entry without completing the previous
+  // one" while a value is pending.
+  template <class K> DebugMap& key(const K& k, panic::Location at = panic::Location::caller()) {
+    return key(DebugRef(k), at);
+  }
+  DebugMap& key(DebugRef k, const panic::Location& at);
+  // The value of the pending key. Panics at `at` with "attempted to format
+  // a map value before its key" when no key is pending.
+  template <class V> DebugMap& value(const V& v, panic::Location at = panic::Location::caller()) {
+    return value(DebugRef(v), at);
+  }
+  DebugMap& value(DebugRef v, const panic::Location& at);
+  template <class K, class V>
+  DebugMap& entry(const K& k, const V& v, panic::Location at = panic::Location::caller()) {
+    return key(DebugRef(k), at).value(DebugRef(v), at);
+  }
   // Each element of a range of pairs: anything with two parts that a
   // structured binding can take apart.
-  template <class Range> DebugMap& entries(const Range& range) {
-    for (const auto& [k, v] : range) entry(k, v);
+  template <class Range> DebugMap& entries(const Range& range, panic::Location at = panic::Location::caller()) {
+    for (const auto& [k, v] : range) entry(k, v, at);
     return *this;
   }
-  // "}". Panics with "attempted to finish a map with a partial entry" while
-  // a value is pending.
-  Result finish();
-  // As for sets: ", ..}" / "..}", or an indented ".." line when pretty.
-  Result finish_non_exhaustive();
+  // "}". Panics at `at` with "attempted to finish a map with a partial
+  // entry" while a value is pending.
+  Result finish(panic::Location at = panic::Location::caller()) { return finish(&at); }
+  // As for sets: ", ..}" / "..}", or an indented ".." line when pretty;
+  // the same panic as `finish`.
+  Result finish_non_exhaustive(panic::Location at = panic::Location::caller()) { return finish_non_exhaustive(&at); }
 
 private:
   friend class Formatter;
   explicit DebugMap(Formatter& f);
+  Result finish(const panic::Location* at);
+  Result finish_non_exhaustive(const panic::Location* at);
   Formatter* fmt_;
   Result result_;
   bool has_fields_ = false;
