@@ -18,6 +18,29 @@
 #include <string.h>
 #include <unistd.h>
 
+// The process's malloc, so that one request of a chosen size can be made to
+// fail: the library allocates through glibc's malloc, which this replaces.
+// A sanitizer owns malloc itself; there the cases that need this exit 77.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VESK_SANITIZED_MALLOC 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VESK_SANITIZED_MALLOC 1
+#endif
+static size_t fail_malloc_of_size = 0;
+#ifndef VESK_SANITIZED_MALLOC
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* malloc(size_t size) {
+  if (size != 0 && size == fail_malloc_of_size) {
+    fail_malloc_of_size = 0;
+    return nullptr;
+  }
+  return __libc_malloc(size);
+}
+#endif
+
 namespace {
 
 using namespace vesk;
@@ -90,6 +113,22 @@ int run(const char* name) {
     other_cleanup = reinterpret_cast<OtherCleanup>(dlsym(other, "__vesk_panic_cleanup"));
     if (other_try == nullptr || other_cleanup == nullptr) return 4;
     (void)other_try(panic_here, nullptr, cleanup_there);
+    return 0;
+  }
+  // The payload box of a literal message is a 16-byte Str; a formatted
+  // message's is a 24-byte String; the exception object is 64 bytes.
+#ifdef VESK_SANITIZED_MALLOC
+  if (strncmp(name, "no_memory", 9) == 0) return 77;
+#endif
+  if (strcmp(name, "no_memory_for_payload") == 0) {
+    fail_malloc_of_size = 16;
+    core::panicking::panic("cannot box me", HERE);
+  }
+  if (strcmp(name, "no_memory_for_exception") == 0) {
+    (void)vesk::std::panic::catch_unwind([] {
+      fail_malloc_of_size = 64;
+      core::panicking::panic("cannot raise me", HERE);
+    });
     return 0;
   }
   if (strcmp(name, "nounwind") == 0) core::panicking::panic_nounwind("must not unwind");

@@ -2,6 +2,7 @@
 // carry, and every way the panic path ends a process.
 
 #include "core/src/fmt/format_args.h"
+#include "alloc/src/fmt/format.h"
 #include "alloc/src/string/string.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location_display.h"
@@ -68,6 +69,27 @@ TEST(CatchUnwind, RunsEveryDestructorAndHandsBackThePayload) {
   ASSERT_NE(message, nullptr) << "a literal message downcasts to a static string";
   EXPECT_EQ(vesk::testing::view(*message), "deep down");
   EXPECT_EQ(payload.downcast_ref<int>(), nullptr);
+}
+
+struct PanicsWhenShown {};
+
+} // namespace
+
+template <> struct vesk::core::fmt::Display<PanicsWhenShown> {
+  static Result fmt(const PanicsWhenShown&, Formatter&) { core::panicking::panic("shown", HERE); }
+};
+
+namespace {
+
+// The panic starts in a formatting function called from the library's
+// format, whose frame owns the String under construction: unwinding through
+// it frees that String (the leak checker of the sanitized build says so).
+TEST(CatchUnwind, UnwindsThroughLibraryFramesRunningTheirDestructors) {
+  auto caught = catch_unwind([] {
+    return alloc::fmt::format(format_args<"a literal long enough to allocate a buffer: {}">(PanicsWhenShown{}));
+  });
+  ASSERT_TRUE(caught.is_err());
+  EXPECT_EQ(vesk::testing::view(*caught.release_error().downcast_ref<Str>()), "shown");
 }
 
 TEST(CatchUnwind, FormattedMessagesBecomeStringPayloads) {
@@ -150,6 +172,12 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
        REPORT + escape("cases.vsk:7:3:\nraised by the first copy\n" + NOTE +
                        "fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n"),
        -1},
+      {"no_memory_for_payload",
+       REPORT + escape("cases.vsk:7:3:\ncannot box me\n" + NOTE + "memory allocation of 16 bytes failed\n" + NOTE),
+       -1},
+      {"no_memory_for_exception",
+       REPORT + escape("cases.vsk:7:3:\ncannot raise me\n" + NOTE + "memory allocation of 64 bytes failed\n" + NOTE),
+       -1},
       {"resume_in_hook", escape("thread panicked while processing panic. aborting.\n"), -1},
       {"nounwind",
        REPORT + escape("library/core/src/panicking/panicking.cpp:225:5:\nmust not unwind\n" + NOTE +
@@ -179,6 +207,7 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   };
   for (const auto& c : cases) {
     const auto result = run_program("panic_cases", {c.name}, &env);
+    if (result.exited_with(77)) continue; // needs its own malloc, which a sanitizer does not allow
     EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.stderr_pattern))) << c.name << ": stderr was\n" << result.err;
     if (c.exit_code < 0)
       EXPECT_TRUE(result.killed_by(SIGABRT)) << c.name << ": status " << result.status;
