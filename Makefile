@@ -5,12 +5,13 @@
 #   make asan    tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
 #   make tsan    tests under ThreadSanitizer (clang)
 #   make fuzz    build the libFuzzer targets (clang) and run each briefly
+#   make unicode-tables   regenerate library/core/src/unicode from the data
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
-.PHONY: demo test bench asan tsan fuzz format clean deps
+.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables
 
 deps:
 	@bash tools/install-deps.sh
@@ -47,6 +48,11 @@ fuzz: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TESTS=OFF -DVESK_FUZZ=ON -DVESK_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build build/fuzz -j $(JOBS)
 	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# Regenerates the Unicode tables from the data beside the repository; the
+# output is committed, so a build never needs this.
+unicode-tables:
+	python3 tools/unicode/generate.py
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -3,12 +3,18 @@
 //   vesk_demo [TEXT...]    checks each TEXT as UTF-8 (standard input when
 //                          there is none) after a tour of the formatter.
 
+#include "alloc/src/fmt/format.h"
+#include "alloc/src/str/case.h"
+#include "alloc/src/string/string.h"
+#include "alloc/src/vec/vec.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "core/src/str/lossy.h"
 #include "core/src/str/utf8_error.h"
+#include "std/src/panic/catch_unwind.h"
+#include "std/src/panic/panic_hook_info.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -60,6 +66,27 @@ void numbers_table() {
   print(format_args<"pointer       {:p}  {:#p}\n\n">(pointer, pointer));
 }
 
+void heap_and_text() {
+  alloc::string::String line = alloc::fmt::format(format_args<"{} squares:">(5));
+  alloc::vec::Vec<u64> squares;
+  for (u64 k = 1; k <= 5; ++k) squares.push(k * k);
+  for (const u64 square : squares.as_slice()) line.push_str(alloc::fmt::format(format_args<" {}">(square)).as_str());
+  print(format_args<"owned text   {} (capacity {})\n">(line.as_str(), line.capacity()));
+  print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), alloc::str::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
+                                                   alloc::str::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
+}
+
+// A panic deep in a computation, caught: its report goes to standard error
+// and the payload comes back to the caller.
+void caught_panic() {
+  const alloc::vec::Vec<int> empty;
+  auto result = vesk::std::panic::catch_unwind([&] { return empty.as_slice()[3]; });
+  if (result.is_err()) {
+    const vesk::std::panic::Payload payload = result.release_error();
+    print(format_args<"caught panic \"{}\"\n\n">(vesk::std::panic::payload_as_str(payload.as_ref())));
+  }
+}
+
 void check_utf8(Slice<u8> bytes) {
   const auto checked = core::str::from_utf8(bytes);
   if (checked.is_ok()) {
@@ -84,6 +111,8 @@ void check_utf8(Slice<u8> bytes) {
 
 int main(int argc, char** argv) {
   numbers_table();
+  heap_and_text();
+  caught_panic();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));
