@@ -39,9 +39,19 @@ for size in (64, 1024):
     TARGETS.append((f"64-byte-aligned {size} B at most 1.05x aligned_alloc/free",
                     f"alloc_aligned64_{size}", "aligned_alloc", 1.05))
 TARGETS.append(("format of three arguments into a String at most 1.0x fmt::format", "format_three", "fmt_format", 1.0))
+TARGETS.append(("Debug of 1 MiB of ASCII text at most 1.5x a plain write_str of it", "debug_str_ascii", "write_str", 1.5))
 TARGETS.append(("String push of bytes at most 1.0x std::string", "string_push_byte", "std_string", 1.0))
 TARGETS.append(("String append of slices at most 1.0x std::string", "string_append", "std_string", 1.0))
 TARGETS.append(("Vec<u64> push at most 1.0x std::vector", "vec_push_u64", "std_vector", 1.0))
+for size in (16, 4096):
+    TARGETS.append((f"CString::make of {size} B at most 1.1x strlen/malloc/memcpy",
+                    f"cstring_new_{size}", "strlen_malloc", 1.1))
+for direction in ("to_uppercase", "to_lowercase"):
+    for text in ("ascii", "mixed"):
+        TARGETS.append((f"{direction} of {text}: at least 2x faster than ICU ucasemap",
+                        f"{direction}_{text}", "icu_ucasemap", 0.5))
+    TARGETS.append((f"{direction} of ascii: within 2x of memcpy", f"{direction}_ascii", "memcpy", 2.0))
+TARGETS.append(("Instant::now at most 1.1x clock_gettime(CLOCK_MONOTONIC)", "instant_now", "clock_gettime", 1.1))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "alloc/src/alloc/global.h"
+#include "alloc/src/ffi/c_string.h"
 #include "alloc/src/string/string.h"
 #include "core/src/io/error/error.h"
 
@@ -59,6 +60,13 @@ core::io::Error new_error(ErrorKind kind, E&& payload) {
 // The same, taking over the String.
 [[gnu::visibility("default")]] core::io::Error new_error(ErrorKind kind, string::String text);
 
+// The error for a NUL inside data meant for a NUL-terminated string: the
+// static message "data provided contains a nul byte" (InvalidInput). The
+// NulError's bytes go with it when this returns.
+inline core::io::Error from_nul_error([[maybe_unused]] ffi::NulError error) {
+  return core::io::Error::from_static_message(core::io::NUL_IN_DATA);
+}
+
 // new_error with the kind Other.
 template <class E> core::io::Error other(E&& payload) { return new_error(ErrorKind::Other, ::std::forward<E>(payload)); }
 
@@ -71,7 +79,7 @@ template <> struct Display<alloc::io::StringError> {
 };
 template <> struct Debug<alloc::io::StringError> {
   static Result fmt(const alloc::io::StringError& error, Formatter& f) {
-    return core::io::detail::write_debug_str(error.as_str(), f);
+    return Debug<Str>::fmt(error.as_str(), f);
   }
 };
 

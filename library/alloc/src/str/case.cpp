@@ -10,49 +10,55 @@ namespace {
 using core::unicode::conversions::CaseMapping;
 using string::String;
 
-constexpr u64 ONES = 0x0101010101010101;
-constexpr u64 HIGH_BITS = 0x8080808080808080;
+// Sixteen bytes as one vector: the compiler's vector extension, so that no
+// intrinsics header is needed and each operation below is one SSE2
+// instruction.
+typedef char Block [[gnu::vector_size(16)]];
 
-// For a word of ASCII bytes: 0x20 in every byte that lies in [low, high].
-constexpr u64 ascii_range_mask(u64 word, u8 low, u8 high) {
-  // Adding 0x80 - low sets a byte's top bit from `low` on; adding
-  // 0x7F - high sets it from `high + 1` on. No byte carries into the next:
-  // every byte is below 0x80 and each addend at most 0x80.
-  const u64 from_low = word + ONES * (0x80u - low);
-  const u64 above_high = word + ONES * (0x7Fu - high);
-  return ((from_low ^ above_high) & HIGH_BITS) >> 2;
+Block load(const u8* at) {
+  Block block;
+  __builtin_memcpy(&block, at, 16);
+  return block;
 }
 
-u64 load(const u8* at) {
-  u64 word;
-  __builtin_memcpy(&word, at, 8);
-  return word;
-}
+// One bit per byte whose top bit is set.
+int top_bits(Block block) { return __builtin_ia32_pmovmskb128(block); }
 
 enum class AsciiCase : u8 { Lower, Upper };
 
+// Flips bit 5 (0x20) of every byte in [Low, Low + 25]: upper to lower for
+// 'A'..'Z' (those bytes have it clear), lower to upper for 'a'..'z'. Adding
+// 0x80 - Low moves the range to the bottom of the signed bytes, so one
+// signed comparison tests it.
+template <u8 Low> Block flip_case(Block block) {
+  const Block shifted = block + static_cast<char>(0x80 - Low);
+  const Block in_range = shifted < static_cast<char>(-128 + 26);
+  return block ^ (in_range & 0x20);
+}
+
 // Converts the leading ASCII of `text` 16 bytes at a time into `out`'s
 // spare room and returns how many bytes it converted (a multiple of 16,
-// stopping before the first block that holds a non-ASCII byte).
-usize convert_ascii_prefix(Str text, String& out, AsciiCase to) {
+// stopping before the first block that holds a non-ASCII byte). Four blocks
+// share one ASCII test while they last.
+template <AsciiCase To> usize convert_ascii_prefix(Str text, String& out) {
+  constexpr u8 LOW = To == AsciiCase::Lower ? 'A' : 'a';
   const u8* in = text.data();
   const usize n = text.len();
   auto& bytes = out.as_mut_vec();
   u8* dst = bytes.as_mut_ptr() + bytes.len();
   usize i = 0;
+  while (i + 64 <= n) {
+    const Block a = load(in + i), b = load(in + i + 16), c = load(in + i + 32), d = load(in + i + 48);
+    if (top_bits(a | b | c | d) != 0) break;
+    const Block blocks[4] = {flip_case<LOW>(a), flip_case<LOW>(b), flip_case<LOW>(c), flip_case<LOW>(d)};
+    __builtin_memcpy(dst + i, blocks, 64);
+    i += 64;
+  }
   while (i + 16 <= n) {
-    u64 a = load(in + i);
-    u64 b = load(in + i + 8);
-    if (((a | b) & HIGH_BITS) != 0) break;
-    if (to == AsciiCase::Lower) {
-      a |= ascii_range_mask(a, 'A', 'Z');
-      b |= ascii_range_mask(b, 'A', 'Z');
-    } else {
-      a ^= ascii_range_mask(a, 'a', 'z');
-      b ^= ascii_range_mask(b, 'a', 'z');
-    }
-    __builtin_memcpy(dst + i, &a, 8);
-    __builtin_memcpy(dst + i + 8, &b, 8);
+    const Block block = load(in + i);
+    if (top_bits(block) != 0) break;
+    const Block converted = flip_case<LOW>(block);
+    __builtin_memcpy(dst + i, &converted, 16);
     i += 16;
   }
   bytes.set_len(bytes.len() + i);
@@ -74,6 +80,11 @@ u32 previous_code_point(const u8* start, usize& end) {
 }
 
 constexpr u32 CAPITAL_SIGMA = 0x3A3;
+
+// FIXME: the character-by-character path misses its speed target on mixed
+// text (Latin, Greek, Cyrillic): it is about as fast as ICU's, not twice as
+// fast. Most of the time is the two binary searches of a table lookup
+// (range entries, then multi-character entries) per non-ASCII character.
 
 } // namespace
 
@@ -104,7 +115,7 @@ Char map_uppercase_sigma(Str text, usize position) {
 
 String to_lowercase(Str text) {
   String out = String::with_capacity(text.len());
-  const usize done = convert_ascii_prefix(text, out, AsciiCase::Lower);
+  const usize done = convert_ascii_prefix<AsciiCase::Lower>(text, out);
   const u8* start = text.data();
   const u8* p = start + done;
   const u8* end = start + text.len();
@@ -126,7 +137,7 @@ String to_lowercase(Str text) {
 
 String to_uppercase(Str text) {
   String out = String::with_capacity(text.len());
-  const usize done = convert_ascii_prefix(text, out, AsciiCase::Upper);
+  const usize done = convert_ascii_prefix<AsciiCase::Upper>(text, out);
   const u8* p = text.data() + done;
   const u8* end = text.data() + text.len();
   while (p < end) {
@@ -142,7 +153,7 @@ String to_uppercase(Str text) {
 
 String to_casefold_unnormalized(Str text) {
   String out = String::with_capacity(text.len());
-  const usize done = convert_ascii_prefix(text, out, AsciiCase::Lower);
+  const usize done = convert_ascii_prefix<AsciiCase::Lower>(text, out);
   const u8* p = text.data() + done;
   const u8* end = text.data() + text.len();
   while (p < end) {

@@ -1,5 +1,7 @@
 #include "alloc/src/string/string.h"
 
+#include "alloc/src/raw_vec/raw_vec.h"
+#include "core/src/fmt/builders.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/str/converts.h"
 #include "core/src/str/lossy.h"
@@ -82,6 +84,30 @@ template <bool Lossy, class ReadUnit> Result<String, FromUtf16Error> decode_utf1
 
 u16 le_unit(const u8* bytes, usize i) { return static_cast<u16>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }
 u16 be_unit(const u8* bytes, usize i) { return static_cast<u16>((bytes[2 * i] << 8) | bytes[2 * i + 1]); }
+
+// Both join forms: the total first (a sum that overflows is a capacity
+// overflow), then one allocation of exactly that size and plain copies.
+template <class Piece> String join_pieces(Slice<Piece> pieces, Str separator) {
+  const usize count = pieces.len();
+  if (count == 0) return String();
+  usize total = 0;
+  if (__builtin_mul_overflow(separator.len(), count - 1, &total)) raw_vec::capacity_overflow();
+  for (const Piece& piece : pieces)
+    if (__builtin_add_overflow(total, Str(piece).len(), &total)) raw_vec::capacity_overflow();
+  String out = String::with_capacity(total);
+  u8* at = out.as_mut_vec().as_mut_ptr();
+  for (usize i = 0; i < count; ++i) {
+    if (i != 0 && separator.len() != 0) {
+      __builtin_memcpy(at, separator.data(), separator.len());
+      at += separator.len();
+    }
+    const Str piece = pieces.data()[i];
+    if (piece.len() != 0) __builtin_memcpy(at, piece.data(), piece.len());
+    at += piece.len();
+  }
+  out.as_mut_vec().set_len(total);
+  return out;
+}
 
 template <u16 (*Read)(const u8*, usize)> Result<String, FromUtf16Error> from_utf16_bytes(Slice<u8> bytes) {
   if (bytes.len() % 2 != 0) return Err(FromUtf16Error(FromUtf16ErrorKind::OddNumberOfBytes));
@@ -181,6 +207,48 @@ String String::split_off(usize at, Location location) {
   return String(vec_.split_off(at, location));
 }
 
+String String::join(Slice<Str> pieces, Str separator) { return join_pieces(pieces, separator); }
+String String::join(Slice<String> pieces, Str separator) { return join_pieces(pieces, separator); }
+
+Drain String::drain(usize start, usize end, Location at) {
+  if (start > end || end > len()) [[unlikely]]
+    core::panicking::slice_index_fail(start, end, len(), at);
+  if (!as_str().is_char_boundary(start)) [[unlikely]]
+    detail::not_char_boundary("start", at);
+  if (!as_str().is_char_boundary(end)) [[unlikely]]
+    detail::not_char_boundary("end", at);
+  return Drain(*this, start, end);
+}
+
+Drain::~Drain() {
+  if (string_ == nullptr) return;
+  Vec<u8>& bytes = string_->vec_;
+  const usize tail = bytes.len() - end_;
+  u8* data = bytes.as_mut_ptr();
+  if (tail != 0 && start_ != end_) __builtin_memmove(data + start_, data + end_, tail);
+  bytes.set_len(start_ + tail);
+}
+
+Option<Char> Drain::next() {
+  if (front_ == back_) return None;
+  const u8* at = string_->vec_.as_ptr() + front_;
+  const u8* next = at;
+  const Char c = Char::from_u32_unchecked(core::str::next_code_point(next));
+  front_ += static_cast<usize>(next - at);
+  return c;
+}
+
+Option<Char> Drain::next_back() {
+  if (front_ == back_) return None;
+  const u8* bytes = string_->vec_.as_ptr();
+  usize start = back_ - 1;
+  while ((bytes[start] & 0xC0) == 0x80) --start;
+  usize width;
+  const Char c = decode_at(bytes + start, width);
+  back_ = start;
+  return c;
+}
+
 core::fmt::Result String::write_str(Str text) {
   push_str(text);
   return Ok();
@@ -202,6 +270,11 @@ String FromUtf8Error::into_utf8_lossy() {
 } // namespace vesk::alloc::string
 
 namespace vesk::core::fmt {
+
+Result Debug<alloc::string::Drain>::fmt(const alloc::string::Drain& drain, Formatter& f) {
+  const str::Str rest = drain.as_str();
+  return f.debug_tuple_field1_finish("Drain", DebugRef(rest));
+}
 
 Result Display<alloc::string::FromUtf16Error>::fmt(const alloc::string::FromUtf16Error& e, Formatter& f) {
   if (e.kind() == alloc::string::FromUtf16ErrorKind::LoneSurrogate)

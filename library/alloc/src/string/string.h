@@ -12,6 +12,20 @@
 // ever fails (an allocation failure aborts through the allocation-failure
 // handler instead).
 //
+// Building and taking apart:
+// - `join` (and `concat`) sums the pieces' lengths first and allocates once,
+//   exactly that many bytes; a total beyond the largest object panics
+//   "capacity overflow".
+// - `clone_from` copies into the existing buffer, growing it only when it
+//   is too small.
+// - `drain(start, end)` returns a Drain over the characters of that range;
+//   the range leaves the String when the Drain is destroyed, whether or not
+//   it was iterated to the end. The String must not be used while its Drain
+//   lives.
+// - `retain` keeps the characters its predicate accepts, in one pass.
+//
+// FIXME: owned boxed string slices wait for the owning pointer types.
+//
 // Conversions from bytes and UTF-16 (string.cpp):
 // - `from_utf8` keeps the vector's storage, or returns it inside
 //   FromUtf8Error with the Utf8Error.
@@ -34,6 +48,7 @@
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
 #include "core/src/str/utf8_error.h"
+#include "core/src/str/validations.h"
 
 namespace vesk::alloc::borrow {
 class CowStr;
@@ -43,6 +58,7 @@ namespace vesk::alloc::string {
 
 class FromUtf8Error;
 class FromUtf16Error;
+class Drain;
 
 namespace detail {
 // "assertion failed: self.is_char_boundary(<what>)"
@@ -103,6 +119,21 @@ public:
 
   // A copy with capacity equal to the length.
   String clone() const { return String(vec_.clone()); }
+  // Makes this String a copy of `source`, keeping this buffer when it has
+  // room.
+  void clone_from(const String& source) {
+    if (this == &source) return;
+    vec_.clear();
+    push_str(source.as_str());
+  }
+
+  // The pieces with `separator` between each two, in one allocation of
+  // exactly the total length. Panics "capacity overflow" when the total
+  // does not fit in a word.
+  static String join(Slice<Str> pieces, Str separator);
+  static String join(Slice<String> pieces, Str separator);
+  // The pieces one after another; one exact allocation.
+  static String concat(Slice<Str> pieces) { return join(pieces, Str()); }
 
   usize len() const { return vec_.len(); }
   usize capacity() const { return vec_.capacity(); }
@@ -168,6 +199,17 @@ public:
   // "assertion failed: self.is_char_boundary(at)".
   String split_off(usize at, Location location = Location::caller());
 
+  // The characters of the bytes [start, end), removed from this String when
+  // the Drain is destroyed. Panics like slice indexing when end < start or
+  // end > len, and "assertion failed: self.is_char_boundary(start)" (or
+  // end) when a bound is inside a character.
+  Drain drain(usize start, usize end, Location at = Location::caller());
+
+  // Keeps the characters for which `keep(c)` is true, in order; one pass,
+  // each kept byte moved at most once. `keep` must not touch this String.
+  // Should `keep` panic, the String keeps what it had accepted so far.
+  template <class Keep> void retain(Keep&& keep);
+
   // The text sink: never fails.
   core::fmt::Result write_str(Str text) override;
   core::fmt::Result write_char(Char c) override;
@@ -176,10 +218,90 @@ public:
   friend bool operator==(const String& a, Str b) { return a.as_str() == b; }
 
 private:
+  friend class Drain;
   explicit String(Vec<u8>&& bytes) : vec_(::std::move(bytes)) {}
 
   Vec<u8> vec_;
 };
+
+// The characters of a range of a String, and its removal. Iterating takes
+// characters from either end; `as_str` is what remains. Destroying the
+// Drain removes the whole range (iterated or not) from the String, moving
+// the text after it down. Move-only.
+class [[gnu::visibility("default")]] Drain {
+public:
+  Drain(Drain&& other) noexcept
+      : string_(other.string_), start_(other.start_), end_(other.end_), front_(other.front_), back_(other.back_) {
+    other.string_ = nullptr;
+  }
+  Drain& operator=(Drain&&) = delete;
+  Drain(const Drain&) = delete;
+  ~Drain();
+
+  // The next character from the front, or from the back; none when the
+  // range is used up.
+  Option<Char> next();
+  Option<Char> next_back();
+  // The text not yet taken.
+  Str as_str() const {
+    return Str::from_utf8_unchecked(string_->vec_.as_ptr() + front_, back_ - front_);
+  }
+
+  // Range-for support: yields the remaining characters from the front.
+  struct Sentinel {};
+  class Iterator {
+  public:
+    explicit Iterator(Drain& drain) : drain_(&drain), current_(drain.next()) {}
+    Char operator*() const { return *current_; }
+    Iterator& operator++() {
+      current_ = drain_->next();
+      return *this;
+    }
+    friend bool operator==(const Iterator& it, Sentinel) { return it.current_.is_none(); }
+
+  private:
+    Drain* drain_;
+    Option<Char> current_;
+  };
+  Iterator begin() { return Iterator(*this); }
+  Sentinel end() const { return {}; }
+
+private:
+  friend class String;
+  Drain(String& string, usize start, usize end)
+      : string_(&string), start_(start), end_(end), front_(start), back_(end) {}
+
+  String* string_; // null once moved from
+  usize start_;
+  usize end_;
+  usize front_;
+  usize back_;
+};
+
+template <class Keep> void String::retain(Keep&& keep) {
+  // Shrinks the String to what was accepted, also when `keep` panics: the
+  // bytes in [idx - deleted, idx) are stale and the rest is not yet seen.
+  struct Guard {
+    Vec<u8>& bytes;
+    usize idx;
+    usize deleted;
+    ~Guard() { bytes.set_len(idx - deleted); }
+  } guard{vec_, 0, 0};
+  const usize length = vec_.len();
+  u8* bytes = vec_.as_mut_ptr();
+  while (guard.idx < length) {
+    const u8* at = bytes + guard.idx;
+    const u8* next = at;
+    const Char c = Char::from_u32_unchecked(core::str::next_code_point(next));
+    const usize width = static_cast<usize>(next - at);
+    if (!keep(c)) {
+      guard.deleted += width;
+    } else if (guard.deleted > 0) {
+      __builtin_memmove(bytes + guard.idx - guard.deleted, at, width);
+    }
+    guard.idx += width;
+  }
+}
 
 // Bytes that were not UTF-8: the vector (given back whole) and where it
 // fails.
@@ -222,6 +344,10 @@ template <> struct IsTriviallyRelocatable<string::String> : ::std::true_type {};
 
 namespace vesk::core::fmt {
 
+// Drain("the remaining text").
+template <> struct Debug<alloc::string::Drain> {
+  [[gnu::visibility("default")]] static Result fmt(const alloc::string::Drain& drain, Formatter& f);
+};
 // The text, padded.
 template <> struct Display<alloc::string::String> {
   static Result fmt(const alloc::string::String& s, Formatter& f) { return f.pad(s.as_str()); }
@@ -241,6 +367,7 @@ template <> struct Display<alloc::string::FromUtf16Error> {
 } // namespace vesk::core::fmt
 
 namespace vesk {
+using alloc::string::Drain;
 using alloc::string::FromUtf16Error;
 using alloc::string::FromUtf16ErrorKind;
 using alloc::string::FromUtf8Error;

@@ -63,6 +63,10 @@ namespace vesk::core::fmt {
 template <> struct Display<character::DecodeUtf16Error> {
   [[gnu::visibility("default")]] static Result fmt(const character::DecodeUtf16Error& error, Formatter& f);
 };
+// "DecodeUtf16Error { code: 55296 }": the unpaired unit in decimal.
+template <> struct Debug<character::DecodeUtf16Error> {
+  [[gnu::visibility("default")]] static Result fmt(const character::DecodeUtf16Error& error, Formatter& f);
+};
 
 } // namespace vesk::core::fmt
 

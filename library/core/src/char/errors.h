@@ -7,8 +7,8 @@
 // is a fixed message written through `Formatter::pad`, so width, precision
 // and alignment apply to it. Their producers are in char/convert.h.
 //
-// FIXME: their Debug forms wait for the Debug builders; until they exist,
-// `unwrap`/`expect` on a Result holding one of these errors does not compile.
+// Debug: the unit errors print their bare names, ParseCharError as
+// "ParseCharError { kind: EmptyString }" (or TooManyChars).
 #pragma once
 
 #include "core/src/fmt/formatter.h"
@@ -61,6 +61,19 @@ template <> struct Display<character::ParseCharError> {
     }
     __builtin_unreachable();
   }
+};
+
+template <> struct Debug<character::CharTryFromError> {
+  [[gnu::visibility("default")]] static Result fmt(const character::CharTryFromError&, Formatter& f);
+};
+template <> struct Debug<character::TryFromCharError> {
+  [[gnu::visibility("default")]] static Result fmt(const character::TryFromCharError&, Formatter& f);
+};
+template <> struct Debug<character::CharErrorKind> {
+  [[gnu::visibility("default")]] static Result fmt(const character::CharErrorKind& kind, Formatter& f);
+};
+template <> struct Debug<character::ParseCharError> {
+  [[gnu::visibility("default")]] static Result fmt(const character::ParseCharError& error, Formatter& f);
 };
 
 } // namespace vesk::core::fmt

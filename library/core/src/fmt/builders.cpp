@@ -1,7 +1,7 @@
 #include "core/src/fmt/builders.h"
 
-#include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
+#include "core/src/panicking/assert_failed.h"
 #include "core/src/panicking/panicking.h"
 
 namespace vesk::core::fmt {
@@ -217,7 +217,9 @@ DebugMap::DebugMap(Formatter& f) : fmt_(&f), result_(f.write_str("{")) {}
 DebugMap& DebugMap::key(DebugRef k, const panic::Location& at) {
   if (result_.is_err()) return *this;
   if (has_key_) [[unlikely]]
-    panicking::panic("attempted to begin a new map entry without completing the previous one", at);
+    panicking::panic("attempted to begin a new map entry without completing "
+                     "the previous one",
+                     at);
   result_ = [&]() -> Result {
     if (fmt_->alternate()) {
       if (!has_fields_) VESK_TRY(fmt_->write_str("\n"));
@@ -309,11 +311,12 @@ Result Formatter::debug_struct_field5_finish(str::Str name, str::Str name1, Debu
       .finish();
 }
 
-Result Formatter::debug_struct_fields_finish(str::Str name, slice::Slice<str::Str> names,
-                                             slice::Slice<DebugRef> values, panic::Location at) {
-  if (names.len() != values.len()) [[unlikely]]
-    panicking::panic_fmt(
-        format_args<"assertion `left == right` failed\n  left: {:?}\n right: {:?}">(names.len(), values.len()), at);
+Result Formatter::debug_struct_fields_finish(str::Str name, slice::Slice<str::Str> names, slice::Slice<DebugRef> values,
+                                             panic::Location at) {
+  if (names.len() != values.len()) [[unlikely]] {
+    const usize left = names.len(), right = values.len();
+    panicking::assert_failed_inner(panicking::AssertKind::Eq, DebugRef(left), DebugRef(right), nullptr, at);
+  }
   DebugStruct builder = debug_struct(name);
   for (usize i = 0; i < names.len(); ++i) builder.field(names.data()[i], values.data()[i]);
   return builder.finish();

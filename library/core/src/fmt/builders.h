@@ -182,8 +182,7 @@ public:
     return value(DebugRef(v), at);
   }
   DebugMap& value(DebugRef v, const panic::Location& at);
-  template <class K, class V>
-  DebugMap& entry(const K& k, const V& v, panic::Location at = panic::Location::caller()) {
+  template <class K, class V> DebugMap& entry(const K& k, const V& v, panic::Location at = panic::Location::caller()) {
     return key(DebugRef(k), at).value(DebugRef(v), at);
   }
   // Each element of a range of pairs: anything with two parts that a

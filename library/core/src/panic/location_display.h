@@ -1,6 +1,7 @@
 // Display of the panic types: a Location is "file:line:column", with no
 // width or fill applied; a PanicInfo is "panicked at <location>:\n" and the
-// formatted message.
+// formatted message. Debug of a Location is the structure
+// Location { file: "...", line: N, column: N }.
 #pragma once
 
 #include "core/src/fmt/formatter.h"
@@ -10,6 +11,9 @@
 namespace vesk::core::fmt {
 
 template <> struct Display<panic::Location> {
+  [[gnu::visibility("default")]] static Result fmt(const panic::Location& location, Formatter& f);
+};
+template <> struct Debug<panic::Location> {
   [[gnu::visibility("default")]] static Result fmt(const panic::Location& location, Formatter& f);
 };
 template <> struct Display<panic::PanicInfo> {

@@ -11,10 +11,12 @@
 //
 // Everything borrows the bytes given to Utf8Chunks; nothing allocates.
 //
-// FIXME: the Debug form of Utf8Chunks (the remaining bytes, lossily escaped,
-// as the field "source") waits for the Debug builders.
+// Debug of Utf8Chunks: a structure "Utf8Chunks" whose field "source" shows
+// the bytes not yet split, quoted, with invalid bytes as \xNN.
 #pragma once
 
+#include "core/src/fmt/error.h"
+#include "core/src/fmt/traits.h"
 #include "core/src/option/option.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
@@ -71,6 +73,12 @@ private:
 };
 
 } // namespace vesk::core::str
+
+namespace vesk::core::fmt {
+template <> struct Debug<str::Utf8Chunks> {
+  [[gnu::visibility("default")]] static Result fmt(const str::Utf8Chunks& chunks, Formatter& f);
+};
+} // namespace vesk::core::fmt
 
 namespace vesk {
 using core::str::Utf8Chunk;

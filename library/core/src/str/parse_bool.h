@@ -3,8 +3,7 @@
 // Only the exact lower-case words are accepted: no surrounding space, no
 // other case. ParseBoolError is an empty value whose Display is a fixed
 // message written through `Formatter::pad`. Nothing allocates or panics.
-//
-// FIXME: the Debug form of ParseBoolError waits for the Debug builders.
+// Its Debug is its bare name.
 #pragma once
 
 #include "core/src/fmt/formatter.h"
@@ -32,6 +31,9 @@ template <> struct Display<str::ParseBoolError> {
   static Result fmt(const str::ParseBoolError&, Formatter& f) {
     return f.pad("provided string was not `true` or `false`");
   }
+};
+template <> struct Debug<str::ParseBoolError> {
+  static Result fmt(const str::ParseBoolError&, Formatter& f) { return f.write_str("ParseBoolError"); }
 };
 
 } // namespace vesk::core::fmt

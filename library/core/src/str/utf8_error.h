@@ -6,9 +6,7 @@
 // (str/validations.h) and by `from_utf8` (str/converts.h). Nothing here owns
 // or allocates.
 //
-// FIXME: the Debug form (a structure with the two fields) waits for the Debug
-// builders; until it exists, `unwrap`/`expect` on a Result holding a
-// Utf8Error do not compile, so callers test `is_ok()` instead.
+// Debug: "Utf8Error { valid_up_to: 2, error_len: Some(1) }".
 #pragma once
 
 #include "core/src/fmt/formatter.h"
@@ -47,6 +45,9 @@ namespace vesk::core::fmt {
 // length, "incomplete utf-8 byte sequence from index I". Written through the
 // engine with the placeholder's options ignored: the message is not padded.
 template <> struct Display<str::Utf8Error> {
+  [[gnu::visibility("default")]] static Result fmt(const str::Utf8Error& error, Formatter& f);
+};
+template <> struct Debug<str::Utf8Error> {
   [[gnu::visibility("default")]] static Result fmt(const str::Utf8Error& error, Formatter& f);
 };
 

@@ -30,26 +30,25 @@ bool search(u32 code, const CaseTable& table, CaseMapping& out) {
   const u32 high = code & ~u32{0xFFFF};
   const u16 low = static_cast<u16>(code);
 
-  // The last range starting at or before the code point.
-  usize lo = 0, hi = plane.range_count;
-  while (lo < hi) {
-    const usize mid = lo + (hi - lo) / 2;
-    if (plane.ranges[mid].start <= low)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo > 0) {
-    const CaseRange& range = plane.ranges[lo - 1];
-    if (low <= u32{range.start} + range.length &&
+  // The last range starting at or before the code point, by a branch-free
+  // binary search: the ranges of a script are hit in no predictable order.
+  if (plane.range_count > 0) {
+    const CaseRange* base = plane.ranges;
+    usize length = plane.range_count;
+    while (length > 1) {
+      const usize half = length / 2;
+      base = base[half].start <= low ? base + half : base;
+      length -= half;
+    }
+    const CaseRange& range = *base;
+    if (range.start <= low && low <= u32{range.start} + range.length &&
         ((range.flags & CASE_RANGE_ALTERNATING) == 0 || ((low ^ range.start) & 1) == 0)) {
       out = single(high | static_cast<u16>(low + range.delta));
       return true;
     }
   }
 
-  lo = 0;
-  hi = plane.multi_count;
+  usize lo = 0, hi = plane.multi_count;
   while (lo < hi) {
     const usize mid = lo + (hi - lo) / 2;
     const CaseMulti& entry = plane.multi[mid];

@@ -80,7 +80,9 @@ namespace conversions {
 
 // A case mapping: one to three characters; absent ones are U+0000.
 struct CaseMapping {
-  Char chars[3] = {U'\0', U'\0', U'\0'};
+  // Not the literal constructor: clang 14 leaves a consteval call in a
+  // default member initializer to run time.
+  Char chars[3] = {Char::from_u32_unchecked(0), Char::from_u32_unchecked(0), Char::from_u32_unchecked(0)};
 };
 
 enum class Table : u8 { Lowercase, Uppercase, Titlecase, Casefold };

@@ -81,6 +81,9 @@ private:
 
 // The table of operations of a payload type, in this slot order. `size`
 // and `align` are the payload's storage, for whoever frees it.
+// FIXME: the slots for the payload's Display-only table and for `provide`
+// (typed access to data the payload carries) are not built yet; they come
+// with the general error interface.
 struct ErrorVTable {
   void (*drop_in_place)(void* data);
   usize size;
@@ -268,11 +271,20 @@ inline constexpr StaticErrorMessage NO_PIDFD{"no pidfd was created.", ErrorKind:
 // How the OS code form is decoded: the platform's message text for a
 // number (written to the formatter; the formatter's failure is reported),
 // the number's kind, and whether it means a system call was interrupted by
-// a signal.
+// a signal. Only the message may panic (a platform failure); the other two
+// never do.
+//
+// After the three functions, the kinds of the numbers 1 to `kind_count` as
+// data (`kinds[code - 1]`, the same answers `decode_error_kind` gives), so
+// that `Error::kind` decodes the common numbers inline instead of calling
+// through the table; numbers outside that range go to the function. A
+// table without such data has a count of 0.
 struct OsFunctions {
   fmt::Result (*format_error)(i32 code, fmt::Formatter& f);
-  ErrorKind (*decode_error_kind)(i32 code);
-  bool (*is_interrupted)(i32 code);
+  ErrorKind (*decode_error_kind)(i32 code) noexcept;
+  bool (*is_interrupted)(i32 code) noexcept;
+  const ErrorKind* kinds;
+  u32 kind_count;
 };
 
 // The table in force until the OS layer installs its own: writes nothing,
@@ -285,13 +297,6 @@ struct OsFunctions {
 
 inline void set_functions(const OsFunctions* table) { OS_FUNCTIONS.store(table, ::std::memory_order_relaxed); }
 inline const OsFunctions& os_functions() { return *OS_FUNCTIONS.load(::std::memory_order_relaxed); }
-
-class Error;
-
-namespace detail {
-// Writes `text` as a quoted, escaped string, as the Debug forms show text.
-[[gnu::visibility("default")]] fmt::Result write_debug_str(str::Str text, fmt::Formatter& f);
-} // namespace detail
 
 class Error {
 public:
@@ -341,8 +346,14 @@ public:
       return static_message()->kind;
     case TAG_CUSTOM:
       return custom()->kind;
-    case TAG_OS:
-      return os_functions().decode_error_kind(os_code());
+    case TAG_OS: {
+      const OsFunctions& table = os_functions();
+      // Unsigned, so 0 and the negative numbers fall outside as well.
+      const u32 index = static_cast<u32>(os_code()) - 1;
+      if (index < table.kind_count) [[likely]]
+        return table.kinds[index];
+      return table.decode_error_kind(os_code());
+    }
     default:
       return static_cast<ErrorKind>(repr_ >> 32);
     }

@@ -78,7 +78,7 @@ consteval auto make_kind_table() {
 }
 constexpr auto KINDS = make_kind_table();
 
-bool is_interrupted_entry(i32 code) { return is_interrupted(code); }
+bool is_interrupted_entry(i32 code) noexcept { return is_interrupted(code); }
 
 } // namespace
 
@@ -114,11 +114,12 @@ core::fmt::Result format_error(i32 code, core::fmt::Formatter& f) {
   return f.write_fmt(format_args<"{}">(LossyCText{buffer}));
 }
 
-ErrorKind decode_error_kind(i32 code) {
+ErrorKind decode_error_kind(i32 code) noexcept {
   if (code < 1 || code > KIND_COUNT) return ErrorKind::Uncategorized;
   return KINDS.kinds[code - 1];
 }
 
-constinit const core::io::OsFunctions UNIX_OS_FUNCTIONS{&format_error, &decode_error_kind, &is_interrupted_entry};
+constinit const core::io::OsFunctions UNIX_OS_FUNCTIONS{&format_error, &decode_error_kind, &is_interrupted_entry,
+                                                        KINDS.kinds, KIND_COUNT};
 
 } // namespace vesk::std::sys::io::error

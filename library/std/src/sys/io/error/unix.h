@@ -15,8 +15,8 @@
 namespace vesk::std::sys::io::error {
 
 [[gnu::visibility("default")]] core::fmt::Result format_error(i32 code, core::fmt::Formatter& f);
-[[gnu::visibility("default")]] core::io::ErrorKind decode_error_kind(i32 code);
-inline bool is_interrupted(i32 code) { return code == 4; }
+[[gnu::visibility("default")]] core::io::ErrorKind decode_error_kind(i32 code) noexcept;
+inline bool is_interrupted(i32 code) noexcept { return code == 4; }
 
 // The table of the three functions above.
 [[gnu::visibility("default")]] extern const core::io::OsFunctions UNIX_OS_FUNCTIONS;

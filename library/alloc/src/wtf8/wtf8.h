@@ -1,0 +1,164 @@
+// Wtf8Buf and Wtf8: strings that may hold unpaired surrogates.
+//
+// WTF-8 is UTF-8 extended to the surrogate code points U+D800 to U+DFFF,
+// each stored as its generalized 3-byte sequence (ED A0 80 to ED BF BF). A
+// lead surrogate followed by a trail surrogate is never stored as two
+// sequences: `push` and `push_wtf8` join the pair into the 4-byte sequence
+// of the supplementary code point, so every string has one encoding. Such
+// strings come from UTF-16 that was not well formed (`from_wide`).
+//
+// Wtf8Buf owns a byte vector and a flag saying that the bytes are known to
+// be UTF-8 (set by the text constructors, cleared by any surrogate; a
+// cleared flag means only "not known"). Move-only; copy with `clone()`.
+// Wtf8 is the borrowed view; it never frees.
+//
+// Display writes the text with U+FFFD for each surrogate (padded only when
+// there is none); Debug quotes and escapes it as the Debug of a Str does,
+// with each surrogate as \u{d800} (lower-case digits).
+//
+// FIXME: the conversions of Wtf8 into shared and boxed forms (`into_box`,
+// `into_rc`, `into_arc`) wait for the owning pointer types.
+#pragma once
+
+#include "alloc/src/borrow/cow_str.h"
+#include "alloc/src/string/string.h"
+#include "alloc/src/vec/vec.h"
+#include "core/src/char/char.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/option/option.h"
+#include "core/src/result/result.h"
+#include "core/src/slice/slice.h"
+#include "core/src/str/str.h"
+
+namespace vesk::alloc::wtf8 {
+
+class Wtf8Buf;
+
+class [[gnu::visibility("default")]] Wtf8 {
+public:
+  constexpr Wtf8() = default;
+  static Wtf8 from_str(Str text) { return Wtf8(text.as_bytes()); }
+  // The caller promises that `bytes` is well-formed WTF-8.
+  static constexpr Wtf8 from_bytes_unchecked(Slice<u8> bytes) { return Wtf8(bytes); }
+
+  constexpr Slice<u8> as_bytes() const { return bytes_; }
+  constexpr usize len() const { return bytes_.len(); }
+  constexpr bool is_empty() const { return bytes_.is_empty(); }
+
+  // The byte index of the first surrogate sequence at or after `from`.
+  Option<usize> next_surrogate(usize from) const;
+  // The text when there is no surrogate.
+  Option<Str> as_str() const;
+  // The text itself when there is no surrogate (borrowed, no allocation),
+  // else a new String with U+FFFD for each surrogate.
+  borrow::CowStr to_string_lossy() const;
+  // An owned copy (capacity its length).
+  Wtf8Buf to_owned() const;
+  // Replaces the contents of `target` by these bytes, reusing its buffer.
+  void clone_into(Wtf8Buf& target) const;
+
+  friend bool operator==(Wtf8 a, Wtf8 b) {
+    return a.len() == b.len() && (a.len() == 0 || __builtin_memcmp(a.bytes_.data(), b.bytes_.data(), a.len()) == 0);
+  }
+
+private:
+  explicit constexpr Wtf8(Slice<u8> bytes) : bytes_(bytes) {}
+  Slice<u8> bytes_;
+};
+
+class [[gnu::visibility("default")]] Wtf8Buf {
+public:
+  // Empty; allocates nothing.
+  Wtf8Buf() : is_known_utf8_(true) {}
+  static Wtf8Buf with_capacity(usize capacity) { return Wtf8Buf(vec::Vec<u8>::with_capacity(capacity), true); }
+  // A copy of the text.
+  static Wtf8Buf from_str(Str text) { return Wtf8Buf(vec::Vec<u8>::from_slice(text.as_bytes()), true); }
+  // The String's own storage.
+  static Wtf8Buf from_string(string::String text) { return Wtf8Buf(text.into_bytes(), true); }
+  // UTF-16 units: valid pairs and other units as UTF-8, each unpaired
+  // surrogate as its 3-byte sequence.
+  static Wtf8Buf from_wide(Slice<u16> units);
+
+  Wtf8Buf(Wtf8Buf&&) noexcept = default;
+  Wtf8Buf& operator=(Wtf8Buf&&) noexcept = default;
+  Wtf8Buf(const Wtf8Buf&) = delete;
+  Wtf8Buf& operator=(const Wtf8Buf&) = delete;
+  ~Wtf8Buf() = default;
+  Wtf8Buf clone() const { return Wtf8Buf(bytes_.clone(), is_known_utf8_); }
+
+  Wtf8 as_slice() const { return Wtf8::from_bytes_unchecked(bytes_.as_slice()); }
+  operator Wtf8() const { return as_slice(); }
+  Slice<u8> as_bytes() const { return bytes_.as_slice(); }
+  usize len() const { return bytes_.len(); }
+  usize capacity() const { return bytes_.capacity(); }
+  bool is_empty() const { return bytes_.is_empty(); }
+  bool is_known_utf8() const { return is_known_utf8_; }
+  void reserve(usize additional) { bytes_.reserve(additional); }
+  void clear() {
+    bytes_.clear();
+    is_known_utf8_ = true;
+  }
+
+  // Appends the generalized UTF-8 of `code_point` (at most 0x10FFFF) as it
+  // is: a trail surrogate after a lead one is not joined.
+  void push_code_point_unchecked(u32 code_point);
+  // Appends `code_point`; a trail surrogate right after a lead surrogate
+  // replaces it by the pair's supplementary code point.
+  void push(u32 code_point);
+  void push_char(Char c) {
+    u8 buffer[4];
+    push_str_bytes(c.encode_utf8(buffer));
+  }
+  void push_str(Str text) { push_str_bytes(text); }
+  // Appends `other`, joining a lead surrogate at the end of this string
+  // with a trail surrogate at the start of `other`.
+  void push_wtf8(Wtf8 other);
+
+  // The bytes as a String when they hold no surrogate (known, or found by
+  // a scan); otherwise this buffer back, unchanged.
+  Result<string::String, Wtf8Buf> into_string();
+  // Each surrogate replaced in place by U+FFFD (the same length), then the
+  // bytes as a String.
+  string::String into_string_lossy();
+  // The bytes, moved out.
+  vec::Vec<u8> into_bytes() { return ::std::move(bytes_); }
+
+  friend bool operator==(const Wtf8Buf& a, const Wtf8Buf& b) { return a.as_slice() == b.as_slice(); }
+
+private:
+  Wtf8Buf(vec::Vec<u8>&& bytes, bool is_known_utf8) : bytes_(::std::move(bytes)), is_known_utf8_(is_known_utf8) {}
+  void push_str_bytes(Str text) { bytes_.extend_from_slice(text.as_bytes()); }
+  // The lead surrogate that ends the bytes, if any.
+  Option<u32> final_lead_surrogate() const;
+
+  vec::Vec<u8> bytes_;
+  bool is_known_utf8_;
+};
+
+} // namespace vesk::alloc::wtf8
+
+namespace vesk::core::fmt {
+
+template <> struct Display<alloc::wtf8::Wtf8> {
+  [[gnu::visibility("default")]] static Result fmt(const alloc::wtf8::Wtf8& text, Formatter& f);
+};
+template <> struct Debug<alloc::wtf8::Wtf8> {
+  [[gnu::visibility("default")]] static Result fmt(const alloc::wtf8::Wtf8& text, Formatter& f);
+};
+template <> struct Display<alloc::wtf8::Wtf8Buf> {
+  static Result fmt(const alloc::wtf8::Wtf8Buf& text, Formatter& f) {
+    return Display<alloc::wtf8::Wtf8>::fmt(text.as_slice(), f);
+  }
+};
+template <> struct Debug<alloc::wtf8::Wtf8Buf> {
+  static Result fmt(const alloc::wtf8::Wtf8Buf& text, Formatter& f) {
+    return Debug<alloc::wtf8::Wtf8>::fmt(text.as_slice(), f);
+  }
+};
+
+} // namespace vesk::core::fmt
+
+namespace vesk {
+using alloc::wtf8::Wtf8;
+using alloc::wtf8::Wtf8Buf;
+} // namespace vesk

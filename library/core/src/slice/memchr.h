@@ -1,0 +1,61 @@
+// Byte searches over slices: `memchr` (the first position of a byte) and
+// the wide form behind it, `memchr_aligned`, which compares 16 bytes per
+// instruction. `contains_zero_byte` is the 8-byte zero test for scans that
+// cannot know their length (C strings).
+//
+// Both read only bytes inside the slice (every load lies within it), so
+// they are safe under the address sanitizer. Nothing allocates or panics.
+#pragma once
+
+#include "core/src/option/option.h"
+#include "core/src/primitive/int.h"
+#include "core/src/slice/slice.h"
+
+namespace vesk::core::slice {
+
+namespace detail {
+inline constexpr u64 LO_U64 = 0x0101010101010101ull;
+inline constexpr u64 HI_U64 = 0x8080808080808080ull;
+
+// True when some byte of `word` is zero. The subtraction's borrow can mark a
+// byte above a true zero byte too, never one without a zero byte below it,
+// so the yes/no answer is exact.
+constexpr bool contains_zero_byte(u64 word) { return ((word - LO_U64) & ~word & HI_U64) != 0; }
+
+// The index of the first `needle` in the `len` bytes at `data`, or `len`
+// when there is none. A plain index (not an Option) keeps the result in a
+// register through the callers' hot paths.
+[[gnu::visibility("default")]] usize memchr_aligned_index(u8 needle, const u8* data, usize len);
+} // namespace detail
+
+// The first index of `needle` in `haystack`, for inputs of any length:
+// under 16 bytes one at a time; otherwise the first 16 bytes unaligned,
+// then from the next 16-byte boundary 64 bytes per step (four 16-byte
+// SSE2 compares folded into one test), then 16 per step, then the last 16
+// bytes unaligned. The compare's bit mask gives the exact index, so no
+// step goes back to single bytes.
+inline Option<usize> memchr_aligned(u8 needle, Slice<u8> haystack) {
+  const usize index = detail::memchr_aligned_index(needle, haystack.data(), haystack.len());
+  if (index == haystack.len()) return None;
+  return index;
+}
+
+// The first index of `needle`; a plain loop for short inputs (under 16
+// bytes), the word scan of `memchr_aligned` otherwise.
+inline usize memchr_index(u8 needle, Slice<u8> haystack) {
+  const u8* data = haystack.data();
+  const usize len = haystack.len();
+  if (len < 16) {
+    for (usize i = 0; i < len; ++i)
+      if (data[i] == needle) return i;
+    return len;
+  }
+  return detail::memchr_aligned_index(needle, data, len);
+}
+inline Option<usize> memchr(u8 needle, Slice<u8> haystack) {
+  const usize index = memchr_index(needle, haystack);
+  if (index == haystack.len()) return None;
+  return index;
+}
+
+} // namespace vesk::core::slice
