@@ -20,7 +20,7 @@ public:
   core::fmt::Result write_str(Str text) override {
     if (text.len() > CAPACITY - len) [[unlikely]]
       return Err(core::fmt::Error{});
-    std::memcpy(bytes + len, text.data(), text.len());
+    ::std::memcpy(bytes + len, text.data(), text.len());
     len += text.len();
     return Ok();
   }
@@ -40,7 +40,7 @@ public:
   }
 
   void reset() { len = 0; }
-  std::string_view view() const { return std::string_view(bytes, len); }
+  ::std::string_view view() const { return ::std::string_view(bytes, len); }
 
   char bytes[CAPACITY];
   usize len = 0;

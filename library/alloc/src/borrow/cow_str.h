@@ -104,3 +104,6 @@ template <> struct Display<alloc::borrow::CowStr> {
 namespace vesk {
 using alloc::borrow::CowStr;
 } // namespace vesk
+
+// The Debug forms, which need the Debug builders.
+#include "alloc/src/borrow/cow_str_debug.h"

@@ -6,9 +6,6 @@
 // returned null for the layout carried in the error. A plain two-word value;
 // the capacity-overflow kind is stored as a layout of alignment 0, which no
 // real request has.
-//
-// FIXME: the Debug form (a structure naming the kind) waits for the Debug
-// builders.
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
@@ -57,3 +54,6 @@ namespace vesk {
 using alloc::collections::TryReserveError;
 using alloc::collections::TryReserveErrorKind;
 } // namespace vesk
+
+// The Debug forms, which need the Debug builders.
+#include "alloc/src/collections/try_reserve_error_debug.h"

@@ -375,3 +375,6 @@ using alloc::string::String;
 } // namespace vesk
 
 #include "alloc/src/borrow/cow_str.h"
+
+// The Debug forms, which need the Debug builders.
+#include "alloc/src/string/string_debug.h"

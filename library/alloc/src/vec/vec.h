@@ -329,3 +329,6 @@ template <class T> struct IsTriviallyRelocatable<vec::Vec<T>> : ::std::true_type
 namespace vesk {
 using alloc::vec::Vec;
 } // namespace vesk
+
+// The Debug forms, which need the Debug builders.
+#include "alloc/src/vec/vec_debug.h"

@@ -4,9 +4,6 @@ namespace vesk::core::slice::detail {
 
 namespace {
 
-// Sixteen bytes as one SSE2 register (part of every x86-64 processor),
-// loaded through memcpy: no alignment or aliasing assumption.
-using Bytes16 = char __attribute__((vector_size(16)));
 Bytes16 load_16(const u8* at) {
   Bytes16 v;
   __builtin_memcpy(&v, at, 16);

@@ -22,6 +22,16 @@ inline constexpr u64 HI_U64 = 0x8080808080808080ull;
 // so the yes/no answer is exact.
 constexpr bool contains_zero_byte(u64 word) { return ((word - LO_U64) & ~word & HI_U64) != 0; }
 
+// Sixteen bytes as one SSE2 register (part of every x86-64 processor).
+using Bytes16 = char __attribute__((vector_size(16)));
+// Bit i set when byte i of the 16 at `at` equals `needle`; loads through
+// memcpy, so no alignment or aliasing assumption.
+inline u32 match_mask_16(const u8* at, u8 needle) {
+  Bytes16 v;
+  __builtin_memcpy(&v, at, 16);
+  return static_cast<u32>(__builtin_ia32_pmovmskb128(v == Bytes16{} + static_cast<char>(needle)));
+}
+
 // The index of the first `needle` in the `len` bytes at `data`, or `len`
 // when there is none. A plain index (not an Option) keeps the result in a
 // register through the callers' hot paths.
@@ -42,6 +52,7 @@ inline Option<usize> memchr_aligned(u8 needle, Slice<u8> haystack) {
 
 // The first index of `needle`; a plain loop for short inputs (under 16
 // bytes), the word scan of `memchr_aligned` otherwise.
+// Inputs of 16 to 32 bytes are two 16-byte compares, inline.
 inline usize memchr_index(u8 needle, Slice<u8> haystack) {
   const u8* data = haystack.data();
   const usize len = haystack.len();
@@ -49,6 +60,11 @@ inline usize memchr_index(u8 needle, Slice<u8> haystack) {
     for (usize i = 0; i < len; ++i)
       if (data[i] == needle) return i;
     return len;
+  }
+  if (len <= 32) {
+    if (const u32 mask = detail::match_mask_16(data, needle)) return static_cast<usize>(__builtin_ctz(mask));
+    const u32 mask = detail::match_mask_16(data + len - 16, needle);
+    return mask != 0 ? len - 16 + static_cast<usize>(__builtin_ctz(mask)) : len;
   }
   return detail::memchr_aligned_index(needle, data, len);
 }
