@@ -145,6 +145,17 @@ TEST(CStr, ToStrAndLiterals) {
   EXPECT_EQ(*CStr().as_ptr(), '\0');
 }
 
+TEST(CStr, ToStringLossyBorrowsValidText) {
+  const CStr valid = "valid";
+  const CowStr borrowed = alloc::ffi::to_string_lossy(valid);
+  EXPECT_TRUE(borrowed.is_borrowed());
+  EXPECT_EQ(static_cast<const void*>(borrowed.as_str().data()), static_cast<const void*>(valid.as_ptr()));
+  const ::std::string bad("a\xFF" "b\0", 4);
+  const CowStr replaced = alloc::ffi::to_string_lossy(CStr::from_bytes_with_nul(bytes_of(bad)).unwrap());
+  EXPECT_TRUE(replaced.is_owned());
+  EXPECT_EQ(view(replaced.as_str()), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(CStr, Messages) {
   const ::std::string interior("a\0b\0", 4);
   EXPECT_EQ(display(CStr::from_bytes_with_nul(bytes_of(interior)).error()),

@@ -42,10 +42,13 @@ void chunks_of(const u8* bytes, usize length, std::vector<ReferenceUtf8::Chunk>&
 }
 
 std::string describe(const std::vector<ReferenceUtf8::Chunk>& chunks) {
+  // Appended piece by piece: g++ 12 at -O3 reports a false overlap in the
+  // temporaries of "[" + to_string(...) + ...
   std::string out;
-  for (const auto& c : chunks)
-    out += "[" + std::to_string(c.valid_start) + "," + std::to_string(c.valid_end) + "," +
-           std::to_string(c.invalid_end) + ")";
+  for (const auto& c : chunks) {
+    out.append("[").append(std::to_string(c.valid_start)).append(",");
+    out.append(std::to_string(c.valid_end)).append(",").append(std::to_string(c.invalid_end)).append(")");
+  }
   return out;
 }
 

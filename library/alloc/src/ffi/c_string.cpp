@@ -75,9 +75,9 @@ CString CString::from_vec_with_nul_unchecked(vec::Vec<u8> bytes) {
 CString CString::from(CStr text) { return CString(vec::Vec<u8>::from_slice(text.to_bytes_with_nul())); }
 
 CString CString::from_raw(char* ptr) {
-  // FIXME: Vec cannot adopt a block yet, so the bytes move into a new exact
-  // block and the old one is freed; its layout is known because CString
-  // storage is exact.
+  // FIXME: a Vec cannot adopt a block yet, so the bytes move into a new
+  // exact block and the old one is freed; its layout is known because
+  // CString storage is exact.
   const usize size = core::ffi::detail::strlen(ptr) + 1;
   vec::Vec<u8> bytes = vec::Vec<u8>::with_capacity(size);
   __builtin_memcpy(bytes.as_mut_ptr(), ptr, size);

@@ -15,7 +15,12 @@
 // - `from_vec_unchecked`: the caller promises there is no NUL; appends one;
 // - `from_raw`: takes back a pointer that `into_raw` gave out.
 // `into_string` fails with IntoStringError (the CString back and the
-// Utf8Error) when the bytes are not UTF-8.
+// Utf8Error) when the bytes are not UTF-8. `to_string_lossy` reads a CStr
+// as text, borrowing when it is valid.
+//
+// FIXME: the conversions into boxed C strings (and back with
+// `into_c_string`) wait for the owning pointer types; `from_raw` copies
+// the bytes into a new block until a vector can adopt one.
 #pragma once
 
 #include "alloc/src/string/string.h"
@@ -156,6 +161,10 @@ private:
   CString inner_;
   Utf8Error error_;
 };
+
+// The bytes of `text` without the NUL as text: borrowed when they are UTF-8,
+// else a new String with U+FFFD for every invalid run.
+inline borrow::CowStr to_string_lossy(CStr text) { return string::String::from_utf8_lossy(text.to_bytes()); }
 
 } // namespace vesk::alloc::ffi
 

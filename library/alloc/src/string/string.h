@@ -227,7 +227,8 @@ private:
 // The characters of a range of a String, and its removal. Iterating takes
 // characters from either end; `as_str` is what remains. Destroying the
 // Drain removes the whole range (iterated or not) from the String, moving
-// the text after it down. Move-only.
+// the text after it down. Move-only; a moved-from Drain may only be
+// destroyed.
 class [[gnu::visibility("default")]] Drain {
 public:
   Drain(Drain&& other) noexcept

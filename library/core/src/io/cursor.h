@@ -1,0 +1,75 @@
+// Cursor<T>: an in-memory stream over T, holding the inner value and a
+// 64-bit position.
+//
+// Every Cursor seeks: Start(n) goes to n, End(k) and Current(k) to the
+// length or the position plus k; a target below 0 or past the largest u64
+// fails with "invalid seek to a negative or overflowing position"
+// (InvalidInput) and leaves the position alone. A position past the end is
+// allowed.
+//
+// Cursor<SliceMut<u8>> also writes: a write starts at min(position, length),
+// copies min(room left, input length) bytes and moves the position by the
+// count copied; write_all of an input that does not fit copies what fits
+// and fails with "failed to write whole buffer" (WriteZero). The cursor
+// borrows the slice's bytes.
+//
+// FIXME: reading from a Cursor (over Slice<u8> or a Vec) is not built yet.
+// Nothing allocates.
+#pragma once
+
+#include "core/src/io/error/error.h"
+#include "core/src/io/write.h"
+#include "core/src/primitive/int.h"
+#include "core/src/slice/slice.h"
+
+#include <utility>
+
+namespace vesk::core::io {
+
+namespace detail {
+inline constexpr StaticErrorMessage INVALID_SEEK{"invalid seek to a negative or overflowing position",
+                                                 ErrorKind::InvalidInput};
+// The target of `origin` from a position and a length, or the seek error.
+[[gnu::visibility("default")]] Result<u64> seek_target(SeekOrigin origin, u64 position, u64 length);
+
+// What every Cursor has: the inner value, the position, and seeking over
+// the inner value's length.
+template <class T> class CursorState : public Seek {
+public:
+  explicit CursorState(T inner) : inner_(::std::move(inner)), pos_(0) {}
+
+  const T& get_ref() const { return inner_; }
+  T& get_mut() { return inner_; }
+  T into_inner() && { return ::std::move(inner_); }
+  u64 position() const { return pos_; }
+  void set_position(u64 position) { pos_ = position; }
+
+  Result<u64> seek(SeekOrigin origin) override {
+    const u64 target = VESK_TRY(seek_target(origin, pos_, static_cast<u64>(inner_.len())));
+    pos_ = target;
+    return Ok(target);
+  }
+  Result<u64> stream_position() override { return Ok(pos_); }
+
+protected:
+  T inner_;
+  u64 pos_;
+};
+} // namespace detail
+
+template <class T> class Cursor final : public detail::CursorState<T> {
+public:
+  using detail::CursorState<T>::CursorState;
+};
+
+template <> class [[gnu::visibility("default")]] Cursor<SliceMut<u8>> final : public detail::CursorState<SliceMut<u8>>,
+                                                                              public Write {
+public:
+  using CursorState::CursorState;
+
+  Result<usize> write(Slice<u8> bytes) override;
+  Result<usize> write_vectored(Slice<IoSlice> slices) override;
+  bool is_write_vectored() const override { return true; }
+};
+
+} // namespace vesk::core::io

@@ -1,0 +1,101 @@
+// FileDesc: the descriptor wrapper under files, pipes, sockets and child
+// streams, with the raw operations they share, and `replace_stdio_fd`.
+//
+// A FileDesc owns its descriptor through an OwnedFd (closed when it is
+// destroyed). Each operation is one system call through the seam of
+// sys/fd/syscalls.h and is not retried on EINTR: an interrupted call
+// returns the Interrupted OS error, and the retry loops of the Read/Write
+// machinery decide what to do with it. Every failure is the OS code error
+// of the call. Nothing here allocates.
+//
+// Limits: one read or write moves at most READ_LIMIT bytes (the largest
+// i64), whatever the buffer's length; one vectored call passes at most
+// MAX_IOV slices and leaves the rest unused, so its count may be short of
+// the slices' total even when the kernel could take more.
+//
+// Vectored operations take `struct iovec`s, the kernel's slice form.
+// FIXME: read_buf, read_buf_at and read_to_end (the cursor forms and the
+// unhinted read-to-end) are not built; they need the borrowed buffers and
+// the Read machinery of the io module.
+//
+// Debug form: "FileDesc(OwnedFd { fd: 3 })".
+#pragma once
+
+#include "core/src/fmt/traits.h"
+#include "core/src/io/error/error.h"
+#include "core/src/slice/slice.h"
+#include "std/src/os/fd/owned.h"
+
+#include <sys/uio.h>
+
+#include <limits>
+#include <utility>
+
+namespace vesk::std::sys::fd {
+
+using os::fd::BorrowedFd;
+using os::fd::OwnedFd;
+using os::fd::RawFd;
+
+inline constexpr usize READ_LIMIT = static_cast<usize>(::std::numeric_limits<i64>::max());
+// The most slices one readv or writev takes on Linux (IOV_MAX).
+inline constexpr usize MAX_IOV = 1024;
+
+class [[gnu::visibility("default")]] FileDesc {
+public:
+  explicit FileDesc(OwnedFd owned) : fd(::std::move(owned)) {}
+  // Takes ownership of `raw`; panics "fd != -1" for -1.
+  static FileDesc from_raw_fd(RawFd raw, core::panic::Location at = core::panic::Location::caller()) {
+    return FileDesc(OwnedFd::from_raw_fd(raw, at));
+  }
+
+  RawFd as_raw_fd() const { return fd.as_raw_fd(); }
+  BorrowedFd as_fd() const { return fd.as_fd(); }
+  const OwnedFd& as_inner() const { return fd; }
+  [[nodiscard]] OwnedFd into_inner() && { return ::std::move(fd); }
+  [[nodiscard]] RawFd into_raw_fd() && { return ::std::move(fd).into_raw_fd(); }
+
+  // read(2) into `buf`: the count, 0 at end of file.
+  core::io::Result<usize> read(SliceMut<u8> buf) const;
+  // readv(2) over the first min(count, MAX_IOV) slices.
+  core::io::Result<usize> read_vectored(Slice<struct iovec> slices) const;
+  static constexpr bool is_read_vectored() { return true; }
+  // pread64(2) at `offset`; the file position does not move.
+  core::io::Result<usize> read_at(SliceMut<u8> buf, u64 offset) const;
+  // preadv64(2) over at most MAX_IOV slices.
+  core::io::Result<usize> read_vectored_at(Slice<struct iovec> slices, u64 offset) const;
+
+  // write(2) from `buf`: the count, possibly short.
+  core::io::Result<usize> write(Slice<u8> buf) const;
+  // writev(2) over the first min(count, MAX_IOV) slices.
+  core::io::Result<usize> write_vectored(Slice<struct iovec> slices) const;
+  static constexpr bool is_write_vectored() { return true; }
+  // pwrite64(2) at `offset`.
+  core::io::Result<usize> write_at(Slice<u8> buf, u64 offset) const;
+  // pwritev64(2) over at most MAX_IOV slices.
+  core::io::Result<usize> write_vectored_at(Slice<struct iovec> slices, u64 offset) const;
+
+  // Sets FD_CLOEXEC; one fcntl(F_GETFD) only when it is already set.
+  core::io::Result<void> set_cloexec() const;
+  // ioctl(FIONBIO) with `nonblocking` as an int.
+  core::io::Result<void> set_nonblocking(bool nonblocking) const;
+  // A close-on-exec copy numbered 3 or more (fcntl(F_DUPFD_CLOEXEC, 3)).
+  core::io::Result<FileDesc> duplicate() const;
+
+private:
+  OwnedFd fd;
+};
+
+// Makes `target` (a standard descriptor) refer to what `new_fd` refers to:
+// dup2(new_fd, target), then `new_fd` is closed whether or not dup2
+// succeeded; dup2's OS error is returned. When `new_fd` is `target` itself
+// nothing happens at all: closing it would close the standard descriptor.
+[[gnu::visibility("default")]] core::io::Result<void> replace_stdio_fd(BorrowedFd target, OwnedFd new_fd);
+
+} // namespace vesk::std::sys::fd
+
+namespace vesk::core::fmt {
+template <> struct Debug<std::sys::fd::FileDesc> {
+  [[gnu::visibility("default")]] static Result fmt(const std::sys::fd::FileDesc& fd, Formatter& f);
+};
+} // namespace vesk::core::fmt
