@@ -70,7 +70,9 @@ Result<usize> default_read_to_end(Read& reader, vec::Vec<u8>& buf, Option<usize>
   }
 
   for (;;) {
-    if (buf.capacity() == start_cap && spare() < PROBE_SIZE) {
+    // Until the vector first grows, small spare room is read through the
+    // probe, so an exactly-sized vector reaches the end without growing.
+    while (buf.capacity() == start_cap && spare() < PROBE_SIZE) {
       const usize count = VESK_TRY(probe(reader, buf));
       if (count == 0) return Ok(buf.len() - start_len);
     }

@@ -52,6 +52,12 @@ public:
   Result<u64> stream_position() override { return Ok(pos_); }
 
 protected:
+  CursorState(const CursorState&) = default;
+  CursorState(CursorState&&) = default;
+  CursorState& operator=(const CursorState&) = default;
+  CursorState& operator=(CursorState&&) = default;
+  ~CursorState() = default;
+
   T inner_;
   u64 pos_;
 };

@@ -1,10 +1,13 @@
 #include "std/src/sys/fd/fd.h"
 
+#include "alloc/src/io/read.h"
+#include "alloc/src/vec/vec.h"
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/formatter.h"
 #include "std/src/sys/fd/syscalls.h"
 
 #include <fcntl.h>
+#include <stddef.h>
 #include <sys/ioctl.h>
 
 namespace vesk::std::sys::fd {
@@ -21,7 +24,61 @@ core::io::Result<usize> count(core::io::Result<isize> result) {
   return Ok(static_cast<usize>(result.value()));
 }
 
+// The slice views share the kernel's layout, so a list of them is passed
+// as it is.
+template <class View> Slice<struct iovec> as_iovecs(Slice<View> views) {
+  static_assert(sizeof(View) == sizeof(struct iovec) && alignof(View) == alignof(struct iovec));
+  static_assert(offsetof(struct iovec, iov_base) == 0 && offsetof(struct iovec, iov_len) == sizeof(void *));
+  return Slice<struct iovec>(reinterpret_cast<const struct iovec *>(views.data()), views.len());
+}
+
+// The descriptor as a Read, for the io module's read-to-end loop.
+class FdReader final : public alloc::io::Read {
+public:
+  explicit FdReader(const FileDesc &source) : fd(source) {}
+  core::io::Result<usize> read(SliceMut<u8> bytes) override { return fd.read(bytes); }
+  core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
+    return fd.read_vectored(slices);
+  }
+  bool is_read_vectored() const override { return true; }
+  core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) override { return fd.read_buf(cursor); }
+
+private:
+  const FileDesc &fd;
+};
+
 } // namespace
+
+core::io::Result<void> FileDesc::read_buf(core::io::BorrowedBufCursor cursor) const {
+  const usize n = VESK_TRY(count(sys::fd::read(as_raw_fd(), cursor.as_mut(), capped(cursor.capacity()))));
+  cursor.advance(n);
+  return Ok();
+}
+
+core::io::Result<void> FileDesc::read_buf_at(core::io::BorrowedBufCursor cursor, u64 offset) const {
+  const usize n = VESK_TRY(
+      count(sys::fd::pread64(as_raw_fd(), cursor.as_mut(), capped(cursor.capacity()), static_cast<i64>(offset))));
+  cursor.advance(n);
+  return Ok();
+}
+
+core::io::Result<usize> FileDesc::read_vectored(Slice<core::io::IoSliceMut> slices) const {
+  return read_vectored(as_iovecs(slices));
+}
+core::io::Result<usize> FileDesc::read_vectored_at(Slice<core::io::IoSliceMut> slices, u64 offset) const {
+  return read_vectored_at(as_iovecs(slices), offset);
+}
+core::io::Result<usize> FileDesc::write_vectored(Slice<core::io::IoSlice> slices) const {
+  return write_vectored(as_iovecs(slices));
+}
+core::io::Result<usize> FileDesc::write_vectored_at(Slice<core::io::IoSlice> slices, u64 offset) const {
+  return write_vectored_at(as_iovecs(slices), offset);
+}
+
+core::io::Result<usize> FileDesc::read_to_end(alloc::vec::Vec<u8> &buf) const {
+  FdReader reader(*this);
+  return alloc::io::default_read_to_end(reader, buf, None);
+}
 
 core::io::Result<usize> FileDesc::read(SliceMut<u8> buf) const {
   return count(sys::fd::read(as_raw_fd(), buf.data(), capped(buf.len())));
@@ -57,7 +114,8 @@ core::io::Result<usize> FileDesc::write_vectored_at(Slice<struct iovec> slices, 
 
 core::io::Result<void> FileDesc::set_cloexec() const {
   const int flags = VESK_TRY(sys::fd::fcntl(as_raw_fd(), F_GETFD, 0));
-  if ((flags & FD_CLOEXEC) != 0) return Ok();
+  if ((flags & FD_CLOEXEC) != 0)
+    return Ok();
   (void)VESK_TRY(sys::fd::fcntl(as_raw_fd(), F_SETFD, flags | FD_CLOEXEC));
   return Ok();
 }
@@ -91,7 +149,7 @@ core::io::Result<void> replace_stdio_fd(BorrowedFd target, OwnedFd new_fd) {
 
 namespace vesk::core::fmt {
 
-Result Debug<std::sys::fd::FileDesc>::fmt(const std::sys::fd::FileDesc& fd, Formatter& f) {
+Result Debug<std::sys::fd::FileDesc>::fmt(const std::sys::fd::FileDesc &fd, Formatter &f) {
   return f.debug_tuple_field1_finish("FileDesc", DebugRef(fd.as_inner()));
 }
 

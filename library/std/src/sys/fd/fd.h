@@ -13,16 +13,20 @@
 // MAX_IOV slices and leaves the rest unused, so its count may be short of
 // the slices' total even when the kernel could take more.
 //
-// Vectored operations take `struct iovec`s, the kernel's slice form.
-// FIXME: read_buf, read_buf_at and read_to_end (the cursor forms and the
-// unhinted read-to-end) are not built; they need the borrowed buffers and
-// the Read machinery of the io module.
+// Vectored operations take IoSlice/IoSliceMut lists or `struct iovec`s,
+// the kernel's form (the two have one layout). The cursor forms read
+// straight into the cursor's unfilled bytes and advance it by the count;
+// a failed read leaves it where it was. `read_to_end` is the unhinted
+// read-to-end of the io module (it grows the vector, and retries
+// interruptions, as that one does).
 //
 // Debug form: "FileDesc(OwnedFd { fd: 3 })".
 #pragma once
 
 #include "core/src/fmt/traits.h"
+#include "core/src/io/borrowed_buf.h"
 #include "core/src/io/error/error.h"
+#include "core/src/io/io_slice.h"
 #include "core/src/slice/slice.h"
 #include "std/src/os/fd/owned.h"
 
@@ -30,6 +34,10 @@
 
 #include <limits>
 #include <utility>
+
+namespace vesk::alloc::vec {
+template <class T> class Vec;
+} // namespace vesk::alloc::vec
 
 namespace vesk::std::sys::fd {
 
@@ -51,29 +59,38 @@ public:
 
   RawFd as_raw_fd() const { return fd.as_raw_fd(); }
   BorrowedFd as_fd() const { return fd.as_fd(); }
-  const OwnedFd& as_inner() const { return fd; }
+  const OwnedFd &as_inner() const { return fd; }
   [[nodiscard]] OwnedFd into_inner() && { return ::std::move(fd); }
   [[nodiscard]] RawFd into_raw_fd() && { return ::std::move(fd).into_raw_fd(); }
 
   // read(2) into `buf`: the count, 0 at end of file.
   core::io::Result<usize> read(SliceMut<u8> buf) const;
+  // read(2) into the cursor's unfilled part.
+  core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) const;
   // readv(2) over the first min(count, MAX_IOV) slices.
   core::io::Result<usize> read_vectored(Slice<struct iovec> slices) const;
+  core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) const;
+  // Appends the rest of the stream to `buf`; the count appended.
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> & buf) const;
   static constexpr bool is_read_vectored() { return true; }
   // pread64(2) at `offset`; the file position does not move.
   core::io::Result<usize> read_at(SliceMut<u8> buf, u64 offset) const;
+  core::io::Result<void> read_buf_at(core::io::BorrowedBufCursor cursor, u64 offset) const;
   // preadv64(2) over at most MAX_IOV slices.
   core::io::Result<usize> read_vectored_at(Slice<struct iovec> slices, u64 offset) const;
+  core::io::Result<usize> read_vectored_at(Slice<core::io::IoSliceMut> slices, u64 offset) const;
 
   // write(2) from `buf`: the count, possibly short.
   core::io::Result<usize> write(Slice<u8> buf) const;
   // writev(2) over the first min(count, MAX_IOV) slices.
   core::io::Result<usize> write_vectored(Slice<struct iovec> slices) const;
+  core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) const;
   static constexpr bool is_write_vectored() { return true; }
   // pwrite64(2) at `offset`.
   core::io::Result<usize> write_at(Slice<u8> buf, u64 offset) const;
   // pwritev64(2) over at most MAX_IOV slices.
   core::io::Result<usize> write_vectored_at(Slice<struct iovec> slices, u64 offset) const;
+  core::io::Result<usize> write_vectored_at(Slice<core::io::IoSlice> slices, u64 offset) const;
 
   // Sets FD_CLOEXEC; one fcntl(F_GETFD) only when it is already set.
   core::io::Result<void> set_cloexec() const;
@@ -96,6 +113,6 @@ private:
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::sys::fd::FileDesc> {
-  [[gnu::visibility("default")]] static Result fmt(const std::sys::fd::FileDesc& fd, Formatter& f);
+  [[gnu::visibility("default")]] static Result fmt(const std::sys::fd::FileDesc &fd, Formatter &f);
 };
 } // namespace vesk::core::fmt
