@@ -6,6 +6,7 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/io/borrowed_buf.h"
 #include "core/src/io/io_slice.h"
+#include "std/src/io/pipe.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fd/fd.h"
 #include "std/src/sys/fd/syscalls.h"
@@ -103,6 +104,57 @@ TEST(Pipe, AMinusOneDescriptorPanics) {
   fake.script(Call::pipe2, {returns(0)});
   fake.pipe_fds[0] = fake.pipe_fds[1] = -1;
   VESK_EXPECT_PANIC(vesk::std::sys::pipe::pipe(), "fd != -1");
+}
+
+// The stream ends, through the Read and Write interfaces only.
+TEST(IoPipe, StreamsThroughReadAndWrite) {
+  vesk::std::io::Pipe pipe = vesk::std::io::pipe().unwrap();
+  EXPECT_TRUE(has_cloexec(pipe.reader.as_raw_fd()));
+  EXPECT_TRUE(has_cloexec(pipe.writer.as_raw_fd()));
+  vesk::std::io::PipeWriter second = pipe.writer.try_clone().unwrap();
+  EXPECT_GE(second.as_raw_fd(), 3);
+  EXPECT_TRUE(has_cloexec(second.as_raw_fd()));
+  {
+    FakeSyscalls fake(pipe.writer.as_raw_fd());
+    fake.script(Call::write, {fail(EINTR), limit(2)});
+    core::io::Write &writer = pipe.writer;
+    ASSERT_TRUE(writer.write_all(bytes("first ")).is_ok());
+    EXPECT_EQ(fake.calls(Call::write), 3) << "write_all did not retry the interruption and finish the short write";
+    EXPECT_TRUE(writer.is_write_vectored());
+  }
+  core::io::Write &other = second;
+  ASSERT_TRUE(other.write_all(bytes("second")).is_ok());
+  { vesk::std::io::PipeWriter closing = ::std::move(pipe.writer); }
+  { vesk::std::io::PipeWriter closing = ::std::move(second); }
+
+  alloc::io::Read &reader = pipe.reader;
+  alloc::vec::Vec<u8> out;
+  EXPECT_EQ(reader.read_to_end(out).unwrap(), 12u);
+  EXPECT_EQ(::std::string(reinterpret_cast<const char *>(out.as_slice().data()), out.len()), "first second");
+  EXPECT_TRUE(reader.is_read_vectored());
+
+  const int raw = pipe.reader.as_raw_fd();
+  const int released = ::std::move(pipe.reader).into_raw_fd();
+  EXPECT_EQ(released, raw);
+  vesk::std::io::PipeReader again = vesk::std::io::PipeReader::from_raw_fd(released);
+  EXPECT_EQ(again.as_raw_fd(), raw);
+}
+
+TEST(IoPipe, WriteAllVectoredCompletesPastTheSliceCap) {
+  vesk::std::io::Pipe pipe = vesk::std::io::pipe().unwrap();
+  ::std::string data;
+  for (int i = 0; i < 2000; ++i)
+    data.push_back(static_cast<char>('A' + i % 26));
+  ::std::vector<core::io::IoSlice> slices;
+  for (usize i = 0; i < data.size(); ++i)
+    slices.push_back(core::io::IoSlice(bytes(data.c_str()).subslice(i, i + 1)));
+  FakeSyscalls fake(pipe.writer.as_raw_fd());
+  ASSERT_TRUE(pipe.writer.write_all_vectored(SliceMut<core::io::IoSlice>(slices.data(), slices.size())).is_ok());
+  EXPECT_EQ(fake.calls(Call::writev), 2);
+  EXPECT_EQ(fake.last(Call::writev).length, 2000 - 1024);
+  ::std::string back(2000, '\0');
+  ASSERT_TRUE(pipe.reader.read_exact(SliceMut<u8>(reinterpret_cast<u8 *>(back.data()), back.size())).is_ok());
+  EXPECT_EQ(back, data);
 }
 
 TEST(OwnedFd, ClosesExactlyOnceAfterMoves) {

@@ -1,9 +1,7 @@
 // Anonymous pipes: `pipe` makes a pipe whose two ends are close-on-exec
 // from birth (pipe2 with O_CLOEXEC), so a spawn in another thread never
 // inherits them.
-//
-// FIXME: the public io::pipe with PipeReader and PipeWriter is not built;
-// it wraps these ends in the Read and Write interfaces of the io module.
+// The public stream form is io::pipe (std/src/io/pipe.h).
 #pragma once
 
 #include "core/src/io/error/error.h"
