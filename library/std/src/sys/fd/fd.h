@@ -2,11 +2,11 @@
 // streams, with the raw operations they share, and `replace_stdio_fd`.
 //
 // A FileDesc owns its descriptor through an OwnedFd (closed when it is
-// destroyed). Each operation is one system call through the seam of
-// sys/fd/syscalls.h and is not retried on EINTR: an interrupted call
-// returns the Interrupted OS error, and the retry loops of the Read/Write
-// machinery decide what to do with it. Every failure is the OS code error
-// of the call. Nothing here allocates.
+// destroyed). Each operation but `read_to_end` is one system call through
+// the seam of sys/fd/syscalls.h and is not retried on EINTR: an
+// interrupted call returns the Interrupted OS error, and the retry loops
+// of the Read/Write machinery decide what to do with it. Every failure is
+// the OS code error of the call. Only `read_to_end` allocates.
 //
 // Limits: one read or write moves at most READ_LIMIT bytes (the largest
 // i64), whatever the buffer's length; one vectored call passes at most
