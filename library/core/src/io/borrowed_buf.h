@@ -18,18 +18,11 @@
 // reports more bytes than the window it was given. Nothing allocates.
 #pragma once
 
+#include "core/src/fmt/fwd.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
 
-namespace vesk::core::fmt {
-class Formatter;
-struct Error;
-template <class T> struct Debug;
-} // namespace vesk::core::fmt
-namespace vesk::core::result {
-template <class T, class E> class Result;
-} // namespace vesk::core::result
 
 namespace vesk::core::io {
 
