@@ -216,4 +216,23 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   }
 }
 
+// A noexcept frame run by the library's personality routine. g++ gives it
+// no call site for the panic to cross: the search fails and the raise
+// reports error 3. clang instead guards it with a catch-all pad that calls
+// std::terminate, which in this program is the C++ runtime's, not the
+// library's; that is not what this test is about.
+TEST(PanicAborts, APanicCannotCrossANoexceptFrame) {
+#if defined(__clang__)
+  GTEST_SKIP() << "clang's noexcept frames end in the C++ runtime's std::terminate";
+#else
+  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+  const auto result = run_program("noexcept_crossing", {}, &env);
+  EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;
+  EXPECT_TRUE(::std::regex_match(
+      result.err, ::std::regex(REPORT + escape("cases.vsk:9:1:\ncrossing\n" + NOTE +
+                                               "fatal runtime error: failed to initiate panic, error 3, aborting\n"))))
+      << result.err;
+#endif
+}
+
 } // namespace
