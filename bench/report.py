@@ -52,8 +52,9 @@ for direction in ("to_uppercase", "to_lowercase"):
                         f"{direction}_{text}", "icu_ucasemap", 0.5))
     TARGETS.append((f"{direction} of ascii: within 2x of memcpy", f"{direction}_ascii", "memcpy", 2.0))
 TARGETS.append(("Instant::now at most 1.1x clock_gettime(CLOCK_MONOTONIC)", "instant_now", "clock_gettime", 1.1))
-TARGETS.append(("read_to_end of a 16 MiB file at most 1.1x a read(2) loop", "read_to_end_file", "read_loop", 1.1))
-TARGETS.append(("write_all of 1 MiB to a pipe at most 1.1x a write(2) loop", "write_all_pipe", "write_loop", 1.1))
+TARGETS.append(("read_to_end of a 256 MiB file at most 1.05x a read(2) loop into an fstat-sized buffer",
+                "read_to_end_file", "read_fstat", 1.05))
+TARGETS.append(("write_all of 1 MiB blocks to a pipe at most 1.05x a write(2) loop", "write_all_pipe", "write_loop", 1.05))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -1,7 +1,10 @@
-// The stream machinery over descriptors against the loops a C program
-// writes: read_to_end of a 16 MiB file (no size hint) against a read(2)
-// loop into a buffer that doubles when full, and write_all of 1 MiB to a
-// pipe (drained by another thread) against a write(2) loop.
+// The stream machinery over descriptors against what a C or C++ program
+// writes: read_to_end of a 256 MiB regular file (a descriptor's, with no
+// size hint) against a read(2) loop into a buffer sized from fstat (the
+// system-call bound) and against std::ifstream's rdbuf streamed into a
+// string (stream_ifstream_bench.cpp, which needs RTTI); and write_all of
+// 1 MiB blocks to a pipe (drained by another thread) against a write(2)
+// loop.
 // The support headers write the C++ standard library as `std::`, so they
 // come before anything that declares the library's own std layer.
 #include "support/check.h"
@@ -9,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,35 +27,16 @@
 #include "std/src/sys/pipe/pipe.h"
 
 namespace vesk::bench {
+
+// stream_ifstream_bench.cpp: whether ifstream reads the same bytes.
+bool same_as_ifstream(const u8* bytes, usize len);
+
 namespace {
 
+using vesk::std::sys::fd::FdStream;
 using vesk::std::sys::fd::FileDesc;
 
-// The thinnest streams over a descriptor: reads into a cursor go straight
-// into it, as a descriptor reader's do.
-class FdReader final : public alloc::io::Read {
-public:
-  explicit FdReader(const FileDesc& fd) : fd_(&fd) {}
-  core::io::Result<usize> read(SliceMut<u8> bytes) override { return fd_->read(bytes); }
-  core::io::Result<void> read_buf(alloc::io::BorrowedBufCursor cursor) override {
-    const usize count = VESK_TRY(fd_->read(SliceMut<u8>(cursor.as_mut(), cursor.capacity())));
-    cursor.advance(count);
-    return Ok();
-  }
-
-private:
-  const FileDesc* fd_;
-};
-class FdWriter final : public core::io::Write {
-public:
-  explicit FdWriter(const FileDesc& fd) : fd_(&fd) {}
-  core::io::Result<usize> write(Slice<u8> bytes) override { return fd_->write(bytes); }
-
-private:
-  const FileDesc* fd_;
-};
-
-constexpr usize FILE_SIZE = 16u << 20;
+constexpr usize FILE_SIZE = usize{256} << 20;
 constexpr usize WRITE_SIZE = 1u << 20;
 
 // A copy of the path for the exit handler, which runs after the string's
@@ -65,13 +50,17 @@ const ::std::string& file_path() {
     const char* dir = ::getenv("TMPDIR");
     ::std::string p = ::std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vesk_bench_stream_XXXXXX";
     const int fd = ::mkstemp(p.data());
-    ::std::vector<char> data(FILE_SIZE);
-    for (usize i = 0; i < FILE_SIZE; ++i) data[i] = static_cast<char>(i * 2654435761u >> 24);
-    usize done = 0;
-    while (done < FILE_SIZE) {
-      const ssize_t n = ::write(fd, data.data() + done, FILE_SIZE - done);
-      if (n <= 0) ::abort();
-      done += static_cast<usize>(n);
+    if (fd < 0) ::abort();
+    constexpr usize CHUNK = usize{1} << 20;
+    ::std::vector<char> data(CHUNK);
+    for (usize at = 0; at < FILE_SIZE; at += CHUNK) {
+      for (usize i = 0; i < CHUNK; ++i) data[i] = static_cast<char>(static_cast<u32>(at + i) * 2654435761u >> 24);
+      usize done = 0;
+      while (done < CHUNK) {
+        const ssize_t n = ::write(fd, data.data() + done, CHUNK - done);
+        if (n <= 0) ::abort();
+        done += static_cast<usize>(n);
+      }
     }
     ::close(fd);
     if (p.size() < sizeof file_to_remove) {
@@ -83,19 +72,32 @@ const ::std::string& file_path() {
   return path;
 }
 
-::std::string read_vesk() {
+} // namespace
+
+// For the ifstream peer's source.
+const char* stream_file_path() { return file_path().c_str(); }
+usize stream_file_size() { return FILE_SIZE; }
+
+namespace {
+
+Vec<u8> read_vesk() {
   FileDesc fd = FileDesc::from_raw_fd(::open(file_path().c_str(), O_RDONLY | O_CLOEXEC));
-  FdReader reader(fd);
+  FdStream reader(fd);
   Vec<u8> v;
-  if (reader.read_to_end(v).is_err()) return "read failed";
-  return ::std::string(reinterpret_cast<const char*>(v.as_ptr()), v.len());
+  if (reader.read_to_end(v).is_err()) v.clear();
+  return v;
 }
 
-// What a C program writes: start at 8 KiB, double when full.
-::std::string read_loop(bool keep) {
+// The system-call bound: one buffer of the size fstat gives (plus one
+// byte, to see the end without growing), read(2) until it returns 0.
+// The caller frees the buffer.
+char* read_fstat(usize& len) {
   const int fd = ::open(file_path().c_str(), O_RDONLY | O_CLOEXEC);
-  usize cap = 8192, len = 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) ::abort();
+  usize cap = static_cast<usize>(st.st_size) + 1;
   char* buf = static_cast<char*>(::malloc(cap));
+  len = 0;
   for (;;) {
     if (len == cap) {
       cap *= 2;
@@ -107,26 +109,28 @@ const ::std::string& file_path() {
     len += static_cast<usize>(n);
   }
   ::close(fd);
-  ::std::string out = keep ? ::std::string(buf, len) : ::std::string();
-  benchmark::DoNotOptimize(buf);
-  ::free(buf);
-  return out;
+  return buf;
 }
 
 void read_to_end_vesk(benchmark::State& state) {
   file_path();
   for (auto _ : state) {
     FileDesc fd = FileDesc::from_raw_fd(::open(file_path().c_str(), O_RDONLY | O_CLOEXEC));
-    FdReader reader(fd);
+    FdStream reader(fd);
     Vec<u8> v;
     benchmark::DoNotOptimize(reader.read_to_end(v).is_ok());
     benchmark::DoNotOptimize(v.as_ptr());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FILE_SIZE));
 }
-void read_to_end_read_loop(benchmark::State& state) {
+void read_to_end_read_fstat(benchmark::State& state) {
   file_path();
-  for (auto _ : state) benchmark::DoNotOptimize(read_loop(false));
+  for (auto _ : state) {
+    usize len;
+    char* buf = read_fstat(len);
+    benchmark::DoNotOptimize(buf);
+    ::free(buf);
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FILE_SIZE));
 }
 
@@ -158,7 +162,7 @@ const ::std::vector<u8>& write_data() {
 
 void write_all_vesk(benchmark::State& state) {
   DrainedPipe p;
-  FdWriter writer(p.pipe.write);
+  FdStream writer(p.pipe.write);
   const Slice<u8> data(write_data().data(), WRITE_SIZE);
   for (auto _ : state) benchmark::DoNotOptimize(writer.write_all(data).is_ok());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * WRITE_SIZE));
@@ -183,21 +187,29 @@ void write_all_write_loop(benchmark::State& state) {
 }
 
 ::std::string check_stream() {
-  const ::std::string ours = read_vesk();
-  const ::std::string peer = read_loop(true);
-  if (ours.size() != FILE_SIZE) return "read_to_end read " + ::std::to_string(ours.size()) + " bytes";
-  if (ours != peer) return "read_to_end and the read loop differ";
+  const Vec<u8> ours = read_vesk();
+  usize peer_len;
+  char* peer = read_fstat(peer_len);
+  ::std::string problem;
+  if (ours.len() != FILE_SIZE) problem = "read_to_end read " + ::std::to_string(ours.len()) + " bytes";
+  else if (peer_len != FILE_SIZE || ::memcmp(ours.as_ptr(), peer, FILE_SIZE) != 0)
+    problem = "read_to_end and the read(2) loop differ";
+  else if (!same_as_ifstream(ours.as_ptr(), ours.len()))
+    problem = "read_to_end and ifstream differ";
+  ::free(peer);
+  if (!problem.empty()) return problem;
   DrainedPipe p;
-  FdWriter writer(p.pipe.write);
-  if (writer.write_all(Slice<u8>(write_data().data(), WRITE_SIZE)).is_err()) return "write_all failed";
-  if (p.finish() != WRITE_SIZE) return "the pipe did not get every byte";
+  FdStream writer(p.pipe.write);
+  for (int i = 0; i < 3; ++i)
+    if (writer.write_all(Slice<u8>(write_data().data(), WRITE_SIZE)).is_err()) return "write_all failed";
+  if (p.finish() != 3 * WRITE_SIZE) return "the pipe did not get every byte";
   return "";
 }
 
 [[maybe_unused]] const bool registered = register_check("stream", check_stream);
 
 BENCHMARK(read_to_end_vesk)->Name("read_to_end_file/vesk");
-BENCHMARK(read_to_end_read_loop)->Name("read_to_end_file/read_loop");
+BENCHMARK(read_to_end_read_fstat)->Name("read_to_end_file/read_fstat");
 BENCHMARK(write_all_vesk)->Name("write_all_pipe/vesk");
 BENCHMARK(write_all_write_loop)->Name("write_all_pipe/write_loop");
 

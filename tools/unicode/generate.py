@@ -433,6 +433,53 @@ def case_lookup(c, planes):
     return None
 
 
+# ---------------------------------------------------------------- direct case tables
+# A second encoding of the one-character lowercase and uppercase mappings,
+# for the string conversions' per-character loop: an index of one byte per
+# block of DIRECT_BLOCK code points below U+20000 into deduplicated blocks
+# of u16 deltas (added modulo 2^16 within the plane; 0 is no change). The
+# escape value stands for everything else (several characters, or a result
+# in another plane): those go to the range, multi-character and wide
+# searches above, which stay the reference.
+
+DIRECT_BLOCK = 128
+DIRECT_LIMIT = 0x20000
+DIRECT_ESCAPE = 0x8000
+
+
+def direct_table(convert):
+    """(index, blocks) for a one-character mapping function."""
+    deltas = []
+    for c in range(DIRECT_LIMIT):
+        result = (c,) if 0xD800 <= c <= 0xDFFF else convert(c)
+        delta = DIRECT_ESCAPE
+        if len(result) == 1 and result[0] >> 16 == c >> 16:
+            delta = (result[0] - c) & 0xFFFF
+        deltas.append(delta)
+    index = []
+    blocks = []
+    seen = {}
+    for start in range(0, DIRECT_LIMIT, DIRECT_BLOCK):
+        block = tuple(deltas[start:start + DIRECT_BLOCK])
+        if block not in seen:
+            seen[block] = len(blocks)
+            blocks.append(block)
+        index.append(seen[block])
+    if len(blocks) > 256:
+        sys.exit("too many distinct direct case blocks for a byte index")
+    return index, blocks
+
+
+def direct_lookup(c, index, blocks):
+    """The C++ direct lookup, in Python: the one result, or None to search."""
+    if c >= DIRECT_LIMIT:
+        return (c,)
+    delta = blocks[index[c // DIRECT_BLOCK]][c % DIRECT_BLOCK]
+    if delta == DIRECT_ESCAPE:
+        return None
+    return ((c & ~0xFFFF) | ((c + delta) & 0xFFFF),)
+
+
 # ---------------------------------------------------------------- emitting
 
 HEADER_COMMENT = """\
@@ -452,7 +499,8 @@ def hex_list(values, width, per_line):
 
 def emit_header():
     return HEADER_PREAMBLE.format(v="%d.%d.%d" % VERSION, major=VERSION[0], minor=VERSION[1],
-                                  update=VERSION[2])
+                                  update=VERSION[2], limit=DIRECT_LIMIT, shift=DIRECT_BLOCK.bit_length() - 1,
+                                  block=DIRECT_BLOCK, escape=DIRECT_ESCAPE)
 
 
 HEADER_PREAMBLE = """\
@@ -560,6 +608,30 @@ extern const unicode::detail::CaseTable LOWERCASE_LUT;
 extern const unicode::detail::CaseTable UPPERCASE_LUT;
 extern const unicode::detail::CaseTable TITLECASE_LUT;
 extern const unicode::detail::CaseTable CASEFOLD_LUT;
+
+// The one-character lowercase and uppercase mappings below U+{limit:05X} by
+// direct indexing: `*_DIRECT_INDEX[code >> {shift}]` picks a block of
+// {block} deltas, added modulo 2^16 to the code point within its plane (0:
+// no change). DIRECT_ESCAPE marks the code points that have to go through
+// the searched tables: several characters, or a result in another plane.
+// Every code point from U+{limit:05X} on maps to itself.
+inline constexpr u32 DIRECT_LIMIT = 0x{limit:05X};
+inline constexpr u32 DIRECT_SHIFT = {shift};
+inline constexpr u16 DIRECT_ESCAPE = 0x{escape:04X};
+extern const u8 LOWERCASE_DIRECT_INDEX[DIRECT_LIMIT >> DIRECT_SHIFT];
+extern const u16 LOWERCASE_DIRECT_BLOCKS[][1u << DIRECT_SHIFT];
+extern const u8 UPPERCASE_DIRECT_INDEX[DIRECT_LIMIT >> DIRECT_SHIFT];
+extern const u16 UPPERCASE_DIRECT_BLOCKS[][1u << DIRECT_SHIFT];
+
+// The delta of `code` (below DIRECT_LIMIT) in one of the direct tables.
+inline u16 direct_delta(const u8* index, const u16 (*blocks)[1u << DIRECT_SHIFT], u32 code) {{
+  return blocks[index[code >> DIRECT_SHIFT]][code & ((1u << DIRECT_SHIFT) - 1)];
+}}
+
+// `code` plus a delta from the direct tables, within the plane of `code`.
+inline u32 apply_direct_delta(u32 code, u16 delta) {{
+  return (code & ~u32{{0xFFFF}}) | static_cast<u16>(code + delta);
+}}
 }} // namespace detail
 
 }} // namespace conversions
@@ -575,7 +647,7 @@ def wrap_decimal(values, per_line=24):
     return "\n".join(lines)
 
 
-def emit_source(data, properties, bitsets, ws_map, case_tables):
+def emit_source(data, properties, bitsets, ws_map, case_tables, direct_tables):
     out = []
     out.append("// Unicode %d.%d.%d property and case-mapping data.\n//\n" % VERSION)
     out.append(HEADER_COMMENT.format(v="%d.%d.%d" % VERSION))
@@ -678,6 +750,15 @@ def emit_source(data, properties, bitsets, ws_map, case_tables):
                     fields.append("nullptr, 0")
             parts.append("{" + ", ".join(fields) + "}")
         out.append("const unicode::detail::CaseTable %s_LUT = {{\n    %s,\n}};\n" % (prefix, ",\n    ".join(parts)))
+    for key, (index, blocks) in direct_tables.items():
+        prefix = names[key]
+        out.append("\n// %s, direct: %d blocks of %d deltas.\n" % (prefix.lower(), len(blocks), DIRECT_BLOCK))
+        out.append("const u8 %s_DIRECT_INDEX[DIRECT_LIMIT >> DIRECT_SHIFT] = {\n%s\n};\n" %
+                   (prefix, wrap_decimal(index, 32)))
+        out.append("const u16 %s_DIRECT_BLOCKS[%d][1u << DIRECT_SHIFT] = {\n" % (prefix, len(blocks)))
+        for block in blocks:
+            out.append("    {\n%s\n    },\n" % "\n".join("    " + line for line in hex_list(block, 4, 16).split("\n")))
+        out.append("};\n")
     out.append("} // namespace conversions::detail\n\n")
     out.append("} // namespace vesk::core::unicode\n")
     return "".join(out)
@@ -749,10 +830,21 @@ def main():
                                      ("title", data.title, decoded.to_title), ("fold", data.fold, decoded.to_casefold)):
             check(convert(c) == data.full(table, c), "%s of U+%04X" % (name, c))
 
+    direct_tables = {"lower": direct_table(decoded.to_lower), "upper": direct_table(decoded.to_upper)}
+    for name, table in (("lower", data.lower), ("upper", data.upper)):
+        index, blocks = direct_tables[name]
+        for c in range(MAX):
+            if 0xD800 <= c <= 0xDFFF:
+                continue
+            got = direct_lookup(c, index, blocks)
+            expected = data.full(table, c)
+            check(got == expected or (got is None and (len(expected) > 1 or expected[0] >> 16 != c >> 16)),
+                  "direct %s of U+%04X" % (name, c))
+
     with open(os.path.join(OUT_DIR, "unicode_data.h"), "w", encoding="utf-8") as f:
         f.write(emit_header())
     with open(os.path.join(OUT_DIR, "unicode_data.cpp"), "w", encoding="utf-8") as f:
-        f.write(emit_source(data, properties, bitsets, ws_map, case_tables))
+        f.write(emit_source(data, properties, bitsets, ws_map, case_tables, direct_tables))
 
 
 if __name__ == "__main__":

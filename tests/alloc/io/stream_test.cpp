@@ -8,6 +8,7 @@
 // and every range a stream is offered is recorded.
 
 #include "alloc/src/io/buf_read.h"
+#include "alloc/src/io/cursor.h"
 #include "alloc/src/io/read.h"
 #include "alloc/src/io/repeat.h"
 #include "alloc/src/io/slice_reader.h"
@@ -28,7 +29,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/uio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -251,6 +260,78 @@ TEST(ReadToEnd, OtherErrorsStopAndKeepWhatCameBefore) {
   Vec<u8> w;
   ASSERT_TRUE(again.read_to_end(w).is_ok());
   EXPECT_TRUE(holds_source_prefix(w, 300));
+}
+
+// Growth failures, in a child process whose address space is capped a
+// little above what it already uses, so that a real allocation fails: the
+// window's growth (an endless reader fills a vector until doubling it no
+// longer fits) and the probe's (a full vector that cannot double). Either
+// way the result is OutOfMemory and the vector keeps everything it had,
+// including the bytes appended before the failure.
+usize address_space_in_use() {
+  ::std::ifstream status("/proc/self/status");
+  ::std::string line;
+  while (::std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<usize>(::std::strtoull(line.c_str() + 7, nullptr, 10)) * 1024;
+  return 0;
+}
+
+// Where the child reports; it writes nothing when every check holds.
+int report_fd = -1;
+
+[[noreturn]] void report(const char* failure) {
+  if (failure != nullptr) (void)!::write(report_fd, failure, ::std::strlen(failure));
+  ::_exit(0);
+}
+
+[[noreturn]] void read_to_end_until_memory_runs_out(usize prefix_len, usize headroom) {
+  Vec<u8> v = Vec<u8>::zeroed(prefix_len);
+  if (prefix_len != 0) v.as_mut_ptr()[0] = 'k';
+  const usize cap_before = v.capacity();
+  const usize in_use = address_space_in_use();
+  if (in_use == 0) report("no VmSize in /proc/self/status");
+  const rlimit limit{in_use + headroom, in_use + headroom};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) report("setrlimit failed");
+  alloc::io::Repeat endless = alloc::io::repeat(u8{'z'});
+  auto result = endless.read_to_end(v);
+  if (result.is_ok()) report("read_to_end of an endless stream succeeded");
+  if (result.error().kind() != ErrorKind::OutOfMemory) report("the error is not OutOfMemory");
+  if (v.len() < prefix_len || v.capacity() < cap_before) report("the vector lost bytes");
+  if (prefix_len != 0 && v.as_slice().data()[0] != 'k') report("the prefix changed");
+  for (usize i = prefix_len; i < v.len(); ++i)
+    if (v.as_slice().data()[i] != 'z') report("an appended byte is wrong");
+  if (prefix_len == 0 && v.len() < (usize{1} << 20)) report("the window growth failed too early");
+  // A full vector fails in the probe's growth, before anything is appended.
+  if (prefix_len != 0 && v.len() != prefix_len) report("the probe appended although growing failed");
+  report(nullptr);
+}
+
+// Runs the case in a forked child; what it reported, or how it died.
+::std::string in_child(usize prefix_len, usize headroom) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    report_fd = fds[1];
+    read_to_end_until_memory_runs_out(prefix_len, headroom);
+  }
+  ::close(fds[1]);
+  ::std::string reported;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) reported.append(chunk, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) reported += " (the child did not exit cleanly)";
+  return reported;
+}
+
+TEST(ReadToEnd, GrowthFailureIsOutOfMemoryAndKeepsTheBytes) {
+  // The window: from empty, doubling until 64 MiB more no longer fits.
+  EXPECT_EQ(in_child(0, usize{64} << 20), "");
+  // The probe: a full 64 MiB vector that cannot grow by another 64 MiB.
+  EXPECT_EQ(in_child(usize{64} << 20, usize{16} << 20), "");
 }
 
 // Reports one byte more than the range it was given.
@@ -692,6 +773,109 @@ TEST(Cursor, WritesAtThePositionAndSeeks) {
   cursor.set_position(1);
   EXPECT_EQ(cursor.stream_len().value(), 6u);
   EXPECT_EQ(cursor.position(), 1u);
+}
+
+TEST(Cursor, ReadsFromThePosition) {
+  const ::std::string data = "hello, world";
+  core::io::Cursor<Slice<u8>> cursor(bytes_of(data));
+  u8 out[8];
+  EXPECT_EQ(cursor.read(SliceMut<u8>(out, 5)).value(), 5u);
+  EXPECT_EQ(text(Slice<u8>(out, 5)), "hello");
+  EXPECT_EQ(cursor.position(), 5u);
+  // A read past what is left copies what is left.
+  cursor.set_position(9);
+  EXPECT_EQ(cursor.read(SliceMut<u8>(out, 8)).value(), 3u);
+  EXPECT_EQ(text(Slice<u8>(out, 3)), "rld");
+  EXPECT_EQ(cursor.position(), 12u);
+  // At or past the end: 0, the position stays, fill_buf is empty, consume
+  // does not move it.
+  cursor.set_position(40);
+  EXPECT_EQ(cursor.read(SliceMut<u8>(out, 8)).value(), 0u);
+  EXPECT_TRUE(cursor.fill_buf().value().is_empty());
+  cursor.consume(3);
+  EXPECT_EQ(cursor.position(), 40u);
+  EXPECT_TRUE(cursor.is_empty());
+
+  // Vectored: slices in order, stopping at the end.
+  cursor.set_position(7);
+  u8 a[2], b[10];
+  IoSliceMut slices[] = {IoSliceMut(SliceMut<u8>(a, 2)), IoSliceMut(SliceMut<u8>(b, 10))};
+  EXPECT_EQ(cursor.read_vectored(Slice<IoSliceMut>(slices)).value(), 5u);
+  EXPECT_EQ(text(Slice<u8>(a, 2)) + text(Slice<u8>(b, 3)), "world");
+  EXPECT_EQ(cursor.position(), 12u);
+
+  // Into a cursor whose bytes are undefined: straight in, no zeroing.
+  cursor.set_position(0);
+  u8 storage[4];
+  BorrowedBuf buf = BorrowedBuf::uninit(storage, 4);
+  ASSERT_TRUE(cursor.read_buf(buf.unfilled()).is_ok());
+  EXPECT_EQ(text(buf.filled()), "hell");
+  EXPECT_EQ(cursor.position(), 4u);
+
+  // fill_buf / consume and the inherited line reads; consume never moves
+  // past what fill_buf gave.
+  EXPECT_EQ(text(cursor.fill_buf().value()), "o, world");
+  cursor.consume(3);
+  EXPECT_EQ(cursor.position(), 7u);
+  cursor.consume(100);
+  EXPECT_EQ(cursor.position(), 12u);
+  const ::std::string lines = "one\ntwo";
+  core::io::Cursor<Slice<u8>> reader(bytes_of(lines));
+  String line;
+  EXPECT_EQ(reader.read_line(line).value(), 4u);
+  EXPECT_EQ(reader.read_line(line).value(), 3u);
+  EXPECT_EQ(reader.read_line(line).value(), 0u);
+  EXPECT_EQ(line, Str("one\ntwo"));
+}
+
+TEST(Cursor, WholeReadsAndTheOwnedVector) {
+  const ::std::string data = "0123456789";
+  core::io::Cursor<Slice<u8>> cursor(bytes_of(data));
+  cursor.set_position(6);
+  u8 out[8];
+  ASSERT_TRUE(cursor.read_exact(SliceMut<u8>(out, 3)).is_ok());
+  EXPECT_EQ(text(Slice<u8>(out, 3)), "678");
+  // Too few left: fails, and the position goes to the end.
+  auto short_read = cursor.read_exact(SliceMut<u8>(out, 2));
+  ASSERT_TRUE(short_read.is_err());
+  EXPECT_EQ(short_read.error().kind(), ErrorKind::UnexpectedEof);
+  EXPECT_EQ(message_of(short_read.error()), "failed to fill whole buffer");
+  EXPECT_EQ(cursor.position(), 10u);
+
+  cursor.set_position(4);
+  Vec<u8> v = Vec<u8>::from_slice(bytes_of("ab"));
+  EXPECT_EQ(cursor.read_to_end(v).value(), 6u);
+  EXPECT_EQ(text(v.as_slice()), "ab456789");
+  EXPECT_EQ(cursor.position(), 10u);
+  EXPECT_EQ(cursor.read_to_end(v).value(), 0u);
+  cursor.set_position(99);
+  EXPECT_EQ(cursor.read_to_end(v).value(), 0u);
+  EXPECT_EQ(cursor.position(), 99u);
+
+  // read_to_string: all or nothing on the UTF-8 check.
+  const ::std::string mixed = "ok \xC3\xA9 \xC3";
+  core::io::Cursor<Slice<u8>> text_cursor(bytes_of(mixed));
+  String s = String::from(">");
+  auto invalid = text_cursor.read_to_string(s);
+  ASSERT_TRUE(invalid.is_err());
+  EXPECT_EQ(invalid.error().kind(), ErrorKind::InvalidData);
+  EXPECT_EQ(s, Str(">"));
+  EXPECT_EQ(text_cursor.position(), 0u);
+  u8 one[1];
+  ASSERT_TRUE(text_cursor.read_exact(SliceMut<u8>(one, 1)).is_ok());
+  text_cursor = core::io::Cursor<Slice<u8>>(Slice<u8>(bytes_of(mixed).data(), mixed.size() - 1));
+  EXPECT_EQ(text_cursor.read_to_string(s).value(), mixed.size() - 1);
+  EXPECT_EQ(s, Str(">ok \xC3\xA9 "));
+
+  // A cursor owning its vector reads it, seeks over its length and gives
+  // it back.
+  core::io::Cursor<Vec<u8>> owned(Vec<u8>::from_slice(bytes_of("vector")));
+  EXPECT_EQ(owned.seek(SeekOrigin::End(-2)).value(), 4u);
+  EXPECT_EQ(owned.read(SliceMut<u8>(out, 8)).value(), 2u);
+  EXPECT_EQ(text(Slice<u8>(out, 2)), "or");
+  EXPECT_EQ(owned.stream_len().value(), 6u);
+  Vec<u8> back = ::std::move(owned).into_inner();
+  EXPECT_EQ(text(back.as_slice()), "vector");
 }
 
 // Records every seek; the length is 10.

@@ -123,15 +123,21 @@ TEST(StringCase, RandomTextAgreesWithTheModel) {
   ASSERT_NE(d, nullptr) << "the Unicode data files are required: " << error;
   // Characters that exercise the rules, mixed with ASCII runs (the 16-byte
   // path) and arbitrary scalar values.
-  const uint32_t interesting[] = {0x3A3, 0x3C3, 0x3C2, 0xDF, 0x130, 0x131, 0x1C6, 0x1C5, 0x301, 0x2E, 0x27,
-                                  0x3A, 0xFB03, 0x390, 0x1E9E, 0x10D0, 0x13A0, 0xAB70, 0x1E900, 0xB5, 0xFF};
+  // Some results take more UTF-8 bytes than their input (U+023F and U+0149
+  // uppercased, U+023A lowercased), some fewer (U+017F and U+2C65
+  // uppercased, U+1E9E and U+212A lowercased): runs of them move the output
+  // away from the input's length both ways.
+  const uint32_t interesting[] = {0x3A3, 0x3C3,  0x3C2,  0xDF,   0x130,  0x131,   0x1C6, 0x1C5,
+                                  0x301, 0x2E,   0x27,   0x3A,   0xFB03, 0x390,   0x1E9E, 0x10D0,
+                                  0x13A0, 0xAB70, 0x1E900, 0xB5,  0xFF,   0x23F,   0x23A, 0x2C65,
+                                  0x149, 0x17F,  0x212A, 0x1F80, 0x10400, 0x10428, 0x2C7E};
   ::std::mt19937 engine(12345);
   auto rng = [&engine] { return static_cast<uint32_t>(engine()); };
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 6000; ++round) {
     ::std::vector<uint32_t> chars;
     const int length = static_cast<int>(rng() % 40);
     for (int i = 0; i < length; ++i) {
-      const unsigned pick = rng() % 8;
+      const unsigned pick = rng() % 9;
       uint32_t c;
       if (pick < 3) {
         c = 0x20 + rng() % 0x5F;
@@ -141,6 +147,14 @@ TEST(StringCase, RandomTextAgreesWithTheModel) {
         // A whole ASCII block, so the word path runs between characters.
         for (int k = 0; k < 16; ++k) chars.push_back(0x20 + rng() % 0x5F);
         continue;
+      } else if (pick < 7) {
+        // Where the cased scripts are: two- and three-byte characters.
+        do c = 0x80 + rng() % (rng() % 2 == 0 ? 0x780 : 0x1FF80);
+        while (c >= 0xD800 && c <= 0xDFFF);
+      } else if (pick < 8) {
+        // A run of one character, so that growth or shrinking accumulates.
+        c = interesting[rng() % (sizeof interesting / sizeof interesting[0])];
+        for (int k = 0; k < 30; ++k) chars.push_back(c);
       } else {
         do c = rng() % 0x110000;
         while (c >= 0xD800 && c <= 0xDFFF);

@@ -2,13 +2,11 @@
 // the system-call seam: interrupted and short reads and writes, EAGAIN,
 // and the vectored paths through readv/writev.
 //
-// FdStream is the thinnest stream over a FileDesc: read_buf writes straight
-// into the cursor, as every descriptor-backed reader does, and the slices
-// go to writev as they are (IoSlice has the iovec layout).
 
 #include "alloc/src/io/read.h"
 #include "core/src/io/io_slice.h"
 #include "core/src/io/write.h"
+#include "std/src/sys/fd/fd.h"
 #include "std/src/sys/pipe/pipe.h"
 #include "support/fake_syscalls.h"
 
@@ -24,6 +22,7 @@ namespace {
 using namespace vesk;
 using core::io::ErrorKind;
 using core::io::IoSlice;
+using vesk::std::sys::fd::FdStream;
 using vesk::std::sys::fd::FileDesc;
 using vesk::testing::Call;
 using vesk::testing::FakeSyscalls;
@@ -31,24 +30,6 @@ using vesk::testing::fail;
 using vesk::testing::limit;
 template <class T> using IoResult = core::io::Result<T>;
 
-class FdStream final : public alloc::io::Read, public core::io::Write {
-public:
-  explicit FdStream(const FileDesc& fd) : fd_(&fd) {}
-  IoResult<usize> read(SliceMut<u8> bytes) override { return fd_->read(bytes); }
-  IoResult<void> read_buf(alloc::io::BorrowedBufCursor cursor) override {
-    const usize count = VESK_TRY(fd_->read(SliceMut<u8>(cursor.as_mut(), cursor.capacity())));
-    cursor.advance(count);
-    return Ok();
-  }
-  IoResult<usize> write(Slice<u8> bytes) override { return fd_->write(bytes); }
-  IoResult<usize> write_vectored(Slice<IoSlice> slices) override {
-    return fd_->write_vectored(Slice<struct iovec>(reinterpret_cast<const struct iovec*>(slices.data()), slices.len()));
-  }
-  bool is_write_vectored() const override { return true; }
-
-private:
-  const FileDesc* fd_;
-};
 
 ::std::string pattern(usize n) {
   ::std::string s(n, '\0');
@@ -128,6 +109,29 @@ TEST(FdStream, WriteAllAndWriteAllVectoredWithFaults) {
   Vec<u8> v;
   ASSERT_TRUE(reader.read_to_end(v).is_ok());
   EXPECT_EQ(text(v), "abcdefghvectored-write");
+}
+
+TEST(FdStream, UsesTheDescriptorsOwnPaths) {
+  auto pipe = vesk::std::sys::pipe::pipe().unwrap();
+  FdStream writer(pipe.write);
+  EXPECT_TRUE(writer.is_write_vectored());
+  ASSERT_TRUE(writer.flush().is_ok());
+  ASSERT_TRUE(writer.write_all(bytes_of(pattern(20000))).is_ok());
+  { FileDesc closed = ::std::move(pipe.write); }
+  FakeSyscalls fake(pipe.read.as_raw_fd());
+  FdStream reader(pipe.read);
+  // Vectored reads are one readv over the slices.
+  u8 a[3], b[5];
+  core::io::IoSliceMut slices[] = {core::io::IoSliceMut(SliceMut<u8>(a, 3)), core::io::IoSliceMut(SliceMut<u8>(b, 5))};
+  EXPECT_TRUE(reader.is_read_vectored());
+  EXPECT_EQ(reader.read_vectored(Slice<core::io::IoSliceMut>(slices)).value(), 8u);
+  EXPECT_EQ(fake.calls(Call::readv), 1);
+  EXPECT_EQ(fake.last(Call::readv).length, 2);
+  // read_to_end reads the rest through read(2).
+  Vec<u8> v = Vec<u8>::with_capacity(64);
+  ASSERT_TRUE(reader.read_to_end(v).is_ok());
+  EXPECT_EQ(text(v), pattern(20000).substr(8));
+  EXPECT_GE(fake.calls(Call::read), 2);
 }
 
 } // namespace

@@ -81,10 +81,115 @@ u32 previous_code_point(const u8* start, usize& end) {
 
 constexpr u32 CAPITAL_SIGMA = 0x3A3;
 
-// FIXME: the character-by-character path misses its speed target on mixed
-// text (Latin, Greek, Cyrillic): it is about as fast as ICU's, not twice as
-// fast. Most of the time is the two binary searches of a table lookup
-// (range entries, then multi-character entries) per non-ASCII character.
+template <AsciiCase To> u8 ascii_case(u8 byte) {
+  if constexpr (To == AsciiCase::Lower) return static_cast<u8>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+  return static_cast<u8>(byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte);
+}
+
+// Writes `code` as UTF-8 at `out`, `length` (its encoded length) bytes.
+void encode(u32 code, usize length, u8* out) {
+  switch (length) {
+  case 1: out[0] = static_cast<u8>(code); return;
+  case 2:
+    out[0] = static_cast<u8>(0xC0 | (code >> 6));
+    out[1] = static_cast<u8>(0x80 | (code & 0x3F));
+    return;
+  case 3:
+    out[0] = static_cast<u8>(0xE0 | (code >> 12));
+    out[1] = static_cast<u8>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<u8>(0x80 | (code & 0x3F));
+    return;
+  default:
+    out[0] = static_cast<u8>(0xF0 | (code >> 18));
+    out[1] = static_cast<u8>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<u8>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<u8>(0x80 | (code & 0x3F));
+    return;
+  }
+}
+
+usize encoded_length(u32 code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+// Lowercasing or uppercasing of the whole text, past the 16-byte ASCII
+// prefix. Characters are decoded and encoded in place; each is mapped by
+// the direct table, and whatever that table escapes (several characters, a
+// result in another plane), a result longer than its input and, when
+// lowercasing, the capital sigma take the general path through `String`.
+//
+// The loop writes through a raw pointer into the spare capacity, which it
+// keeps at least as large as the input still to read: the direct path
+// never writes more bytes than it reads, and the general path re-reserves
+// after each character.
+template <AsciiCase To> String convert(Str text) {
+  namespace conversions = core::unicode::conversions;
+  using conversions::detail::DIRECT_ESCAPE;
+  using conversions::detail::DIRECT_LIMIT;
+  constexpr bool lower = To == AsciiCase::Lower;
+  const u8* const index =
+      lower ? conversions::detail::LOWERCASE_DIRECT_INDEX : conversions::detail::UPPERCASE_DIRECT_INDEX;
+  const auto blocks =
+      lower ? conversions::detail::LOWERCASE_DIRECT_BLOCKS : conversions::detail::UPPERCASE_DIRECT_BLOCKS;
+
+  String out = String::with_capacity(text.len());
+  const usize done = convert_ascii_prefix<To>(text, out);
+  const u8* const start = text.data();
+  const u8* p = start + done;
+  const u8* const end = start + text.len();
+  auto& bytes = out.as_mut_vec();
+  u8* dst = bytes.as_mut_ptr() + bytes.len();
+  while (p < end) {
+    const u8 lead = *p;
+    if (lead < 0x80) {
+      *dst++ = ascii_case<To>(lead);
+      ++p;
+      continue;
+    }
+    // The text is valid UTF-8: the continuation bytes are there.
+    u32 code;
+    usize width;
+    if (lead < 0xE0) {
+      code = (u32{lead} & 0x1F) << 6 | (u32{p[1]} & 0x3F);
+      width = 2;
+    } else if (lead < 0xF0) {
+      code = (u32{lead} & 0x0F) << 12 | (u32{p[1]} & 0x3F) << 6 | (u32{p[2]} & 0x3F);
+      width = 3;
+    } else {
+      code = (u32{lead} & 0x07) << 18 | (u32{p[1]} & 0x3F) << 12 | (u32{p[2]} & 0x3F) << 6 | (u32{p[3]} & 0x3F);
+      width = 4;
+    }
+    u32 mapped = code;
+    bool direct = true;
+    if (code < DIRECT_LIMIT) {
+      const u16 delta = conversions::detail::direct_delta(index, blocks, code);
+      direct = delta != DIRECT_ESCAPE && !(lower && code == CAPITAL_SIGMA);
+      mapped = conversions::detail::apply_direct_delta(code, delta);
+    }
+    if (direct) {
+      const usize length = encoded_length(mapped);
+      if (length <= width) {
+        encode(mapped, length, dst);
+        dst += length;
+        p += width;
+        continue;
+      }
+    }
+    bytes.set_len(static_cast<usize>(dst - bytes.as_mut_ptr()));
+    const usize position = static_cast<usize>(p - start);
+    p += width;
+    const Char c = Char::from_u32_unchecked(code);
+    if (direct)
+      out.push(Char::from_u32_unchecked(mapped));
+    else if (lower && code == CAPITAL_SIGMA)
+      out.push(map_uppercase_sigma(text, position));
+    else
+      push_mapping(out, lower ? conversions::to_lower(c) : conversions::to_upper(c));
+    const usize remaining = static_cast<usize>(end - p);
+    if (bytes.capacity() - bytes.len() < remaining) bytes.reserve(remaining);
+    dst = bytes.as_mut_ptr() + bytes.len();
+  }
+  bytes.set_len(static_cast<usize>(dst - bytes.as_mut_ptr()));
+  return out;
+}
 
 } // namespace
 
@@ -113,43 +218,9 @@ Char map_uppercase_sigma(Str text, usize position) {
   return final_sigma;
 }
 
-String to_lowercase(Str text) {
-  String out = String::with_capacity(text.len());
-  const usize done = convert_ascii_prefix<AsciiCase::Lower>(text, out);
-  const u8* start = text.data();
-  const u8* p = start + done;
-  const u8* end = start + text.len();
-  while (p < end) {
-    if (*p < 0x80) {
-      const u8 byte = *p++;
-      out.as_mut_vec().push(static_cast<u8>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte));
-      continue;
-    }
-    const usize position = static_cast<usize>(p - start);
-    const Char c = Char::from_u32_unchecked(core::str::next_code_point(p));
-    if (c.to_u32() == CAPITAL_SIGMA)
-      out.push(map_uppercase_sigma(text, position));
-    else
-      push_mapping(out, core::unicode::conversions::to_lower(c));
-  }
-  return out;
-}
+String to_lowercase(Str text) { return convert<AsciiCase::Lower>(text); }
 
-String to_uppercase(Str text) {
-  String out = String::with_capacity(text.len());
-  const usize done = convert_ascii_prefix<AsciiCase::Upper>(text, out);
-  const u8* p = text.data() + done;
-  const u8* end = text.data() + text.len();
-  while (p < end) {
-    if (*p < 0x80) {
-      const u8 byte = *p++;
-      out.as_mut_vec().push(static_cast<u8>(byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte));
-      continue;
-    }
-    push_mapping(out, core::unicode::conversions::to_upper(Char::from_u32_unchecked(core::str::next_code_point(p))));
-  }
-  return out;
-}
+String to_uppercase(Str text) { return convert<AsciiCase::Upper>(text); }
 
 String to_casefold_unnormalized(Str text) {
   String out = String::with_capacity(text.len());
@@ -159,7 +230,7 @@ String to_casefold_unnormalized(Str text) {
   while (p < end) {
     if (*p < 0x80) {
       const u8 byte = *p++;
-      out.as_mut_vec().push(static_cast<u8>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte));
+      out.as_mut_vec().push(ascii_case<AsciiCase::Lower>(byte));
       continue;
     }
     push_mapping(out,

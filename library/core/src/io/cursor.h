@@ -13,8 +13,10 @@
 // and fails with "failed to write whole buffer" (WriteZero). The cursor
 // borrows the slice's bytes.
 //
-// FIXME: reading from a Cursor (over Slice<u8> or a Vec) is not built yet.
-// Nothing allocates.
+// Cursor<Slice<u8>> and Cursor<Vec<u8>> read (Read and BufRead); they are
+// declared here and defined in alloc/src/io/cursor.h, next to Read, so a
+// use without that header does not compile rather than silently losing
+// the reading half. Nothing here allocates.
 #pragma once
 
 #include "core/src/io/error/error.h"
@@ -23,6 +25,10 @@
 #include "core/src/slice/slice.h"
 
 #include <utility>
+
+namespace vesk::alloc::vec {
+template <class T> class Vec;
+} // namespace vesk::alloc::vec
 
 namespace vesk::core::io {
 
@@ -77,5 +83,9 @@ public:
   Result<usize> write_vectored(Slice<IoSlice> slices) override;
   bool is_write_vectored() const override { return true; }
 };
+
+// The reading cursors (alloc/src/io/cursor.h).
+template <> class Cursor<Slice<u8>>;
+template <> class Cursor<alloc::vec::Vec<u8>>;
 
 } // namespace vesk::core::io

@@ -1,4 +1,6 @@
 // Case conversion of one character: the Latin-1 rules, then the tables.
+// Lowercase and uppercase try the direct tables first (one indexed load for
+// every one-character mapping); what they escape goes to the searches.
 
 #include "core/src/unicode/unicode_data.h"
 
@@ -107,6 +109,10 @@ CaseMapping to_lower(Char c) {
     if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7)) return single(code + 32);
     return single(code);
   }
+  if (code < detail::DIRECT_LIMIT) {
+    const u16 delta = detail::direct_delta(detail::LOWERCASE_DIRECT_INDEX, detail::LOWERCASE_DIRECT_BLOCKS, code);
+    if (delta != detail::DIRECT_ESCAPE) return single(detail::apply_direct_delta(code, delta));
+  }
   CaseMapping mapping;
   if (search(code, detail::LOWERCASE_LUT, mapping)) return mapping;
   return single(code);
@@ -115,6 +121,10 @@ CaseMapping to_lower(Char c) {
 CaseMapping to_upper(Char c) {
   const u32 code = c.to_u32();
   if (code < 0x100) return upper_latin1(code);
+  if (code < detail::DIRECT_LIMIT) {
+    const u16 delta = detail::direct_delta(detail::UPPERCASE_DIRECT_INDEX, detail::UPPERCASE_DIRECT_BLOCKS, code);
+    if (delta != detail::DIRECT_ESCAPE) return single(detail::apply_direct_delta(code, delta));
+  }
   CaseMapping mapping;
   if (search(code, detail::UPPERCASE_LUT, mapping)) return mapping;
   return single(code);

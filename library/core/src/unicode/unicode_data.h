@@ -105,6 +105,30 @@ extern const unicode::detail::CaseTable LOWERCASE_LUT;
 extern const unicode::detail::CaseTable UPPERCASE_LUT;
 extern const unicode::detail::CaseTable TITLECASE_LUT;
 extern const unicode::detail::CaseTable CASEFOLD_LUT;
+
+// The one-character lowercase and uppercase mappings below U+20000 by
+// direct indexing: `*_DIRECT_INDEX[code >> 7]` picks a block of
+// 128 deltas, added modulo 2^16 to the code point within its plane (0:
+// no change). DIRECT_ESCAPE marks the code points that have to go through
+// the searched tables: several characters, or a result in another plane.
+// Every code point from U+20000 on maps to itself.
+inline constexpr u32 DIRECT_LIMIT = 0x20000;
+inline constexpr u32 DIRECT_SHIFT = 7;
+inline constexpr u16 DIRECT_ESCAPE = 0x8000;
+extern const u8 LOWERCASE_DIRECT_INDEX[DIRECT_LIMIT >> DIRECT_SHIFT];
+extern const u16 LOWERCASE_DIRECT_BLOCKS[][1u << DIRECT_SHIFT];
+extern const u8 UPPERCASE_DIRECT_INDEX[DIRECT_LIMIT >> DIRECT_SHIFT];
+extern const u16 UPPERCASE_DIRECT_BLOCKS[][1u << DIRECT_SHIFT];
+
+// The delta of `code` (below DIRECT_LIMIT) in one of the direct tables.
+inline u16 direct_delta(const u8* index, const u16 (*blocks)[1u << DIRECT_SHIFT], u32 code) {
+  return blocks[index[code >> DIRECT_SHIFT]][code & ((1u << DIRECT_SHIFT) - 1)];
+}
+
+// `code` plus a delta from the direct tables, within the plane of `code`.
+inline u32 apply_direct_delta(u32 code, u16 delta) {
+  return (code & ~u32{0xFFFF}) | static_cast<u16>(code + delta);
+}
 } // namespace detail
 
 } // namespace conversions

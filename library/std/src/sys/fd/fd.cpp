@@ -32,21 +32,6 @@ template <class View> Slice<struct iovec> as_iovecs(Slice<View> views) {
   return Slice<struct iovec>(reinterpret_cast<const struct iovec *>(views.data()), views.len());
 }
 
-// The descriptor as a Read, for the io module's read-to-end loop.
-class FdReader final : public alloc::io::Read {
-public:
-  explicit FdReader(const FileDesc &source) : fd(source) {}
-  core::io::Result<usize> read(SliceMut<u8> bytes) override { return fd.read(bytes); }
-  core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
-    return fd.read_vectored(slices);
-  }
-  bool is_read_vectored() const override { return true; }
-  core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) override { return fd.read_buf(cursor); }
-
-private:
-  const FileDesc &fd;
-};
-
 } // namespace
 
 core::io::Result<void> FileDesc::read_buf(core::io::BorrowedBufCursor cursor) const {
@@ -76,9 +61,11 @@ core::io::Result<usize> FileDesc::write_vectored_at(Slice<core::io::IoSlice> sli
 }
 
 core::io::Result<usize> FileDesc::read_to_end(alloc::vec::Vec<u8> &buf) const {
-  FdReader reader(*this);
+  FdStream reader(*this);
   return alloc::io::default_read_to_end(reader, buf, None);
 }
+
+core::io::Result<usize> FdStream::read_to_end(alloc::vec::Vec<u8> &buf) { return fd_->read_to_end(buf); }
 
 core::io::Result<usize> FileDesc::read(SliceMut<u8> buf) const {
   return count(sys::fd::read(as_raw_fd(), buf.data(), capped(buf.len())));

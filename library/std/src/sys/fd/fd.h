@@ -20,13 +20,22 @@
 // read-to-end of the io module (it grows the vector, and retries
 // interruptions, as that one does).
 //
+// FdStream is a FileDesc used as a Read and a Write through a shared
+// reference: it borrows the descriptor (which must outlive it) and each of
+// its operations is the FileDesc one, so reads into a cursor go straight
+// into the cursor and vectored calls go to readv/writev. Several FdStreams
+// may use one FileDesc, from several threads; the kernel serialises the
+// calls.
+//
 // Debug form: "FileDesc(OwnedFd { fd: 3 })".
 #pragma once
 
+#include "alloc/src/io/read.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/io/borrowed_buf.h"
 #include "core/src/io/error/error.h"
 #include "core/src/io/io_slice.h"
+#include "core/src/io/write.h"
 #include "core/src/slice/slice.h"
 #include "std/src/os/fd/owned.h"
 
@@ -34,10 +43,6 @@
 
 #include <limits>
 #include <utility>
-
-namespace vesk::alloc::vec {
-template <class T> class Vec;
-} // namespace vesk::alloc::vec
 
 namespace vesk::std::sys::fd {
 
@@ -101,6 +106,32 @@ public:
 
 private:
   OwnedFd fd;
+};
+
+class [[gnu::visibility("default")]] FdStream final : public alloc::io::Read, public core::io::Write {
+public:
+  explicit FdStream(const FileDesc &fd) : fd_(&fd) {}
+
+  const FileDesc &get_ref() const { return *fd_; }
+
+  core::io::Result<usize> read(SliceMut<u8> bytes) override { return fd_->read(bytes); }
+  core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
+    return fd_->read_vectored(slices);
+  }
+  bool is_read_vectored() const override { return true; }
+  core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) override { return fd_->read_buf(cursor); }
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> &buf) override;
+
+  core::io::Result<usize> write(Slice<u8> bytes) override { return fd_->write(bytes); }
+  core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override {
+    return fd_->write_vectored(slices);
+  }
+  bool is_write_vectored() const override { return true; }
+  // A descriptor has no buffer of its own to push.
+  core::io::Result<void> flush() override { return Ok(); }
+
+private:
+  const FileDesc *fd_;
 };
 
 // Makes `target` (a standard descriptor) refer to what `new_fd` refers to:
