@@ -135,8 +135,16 @@ void read_to_end_read_fstat(benchmark::State& state) {
 }
 
 // A pipe whose read end another thread drains until the write end closes.
+// Its buffer is made as large as one block where the system allows, so
+// that both variants are timed on copying rather than on how often the
+// scheduler switches between the writer and the drain.
+vesk::std::sys::pipe::Pipe large_pipe() {
+  vesk::std::sys::pipe::Pipe p = vesk::std::sys::pipe::pipe().unwrap();
+  (void)::fcntl(p.write.as_raw_fd(), F_SETPIPE_SZ, static_cast<int>(WRITE_SIZE));
+  return p;
+}
 struct DrainedPipe {
-  vesk::std::sys::pipe::Pipe pipe = vesk::std::sys::pipe::pipe().unwrap();
+  vesk::std::sys::pipe::Pipe pipe = large_pipe();
   usize drained = 0;
   ::std::thread drain{[this] {
     static char scratch[1 << 16];
