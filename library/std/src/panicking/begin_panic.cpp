@@ -22,7 +22,7 @@ namespace {
 using alloc::boxed::AnyBox;
 using alloc::panicking::PanicPayload;
 using core::any::AnyRef;
-using sys::stdio::write_stderr;
+using sys::stdio::abort_with_message;
 
 // A message that is one static text: no allocation until it unwinds.
 class StaticStrPayload final : public PanicPayload {
@@ -124,15 +124,13 @@ namespace vesk::std::panicking {
 void panic_with_hook(PanicPayload& payload, const Location& location, bool may_unwind, bool suppress_backtrace) {
   switch (panic_count::increase(true)) {
   case panic_count::PanicVerdict::AbortFlagSet:
-    write_stderr(format_args<"aborting due to panic at {}:\n{}\n">(location, PayloadDisplay{&payload}));
-    ::abort();
+    abort_with_message(format_args<"aborting due to panic at {}:\n{}\n">(location, PayloadDisplay{&payload}));
   case panic_count::PanicVerdict::HookReentered: {
     // The payload's own formatting may be what panicked: only its static
     // text is shown.
     const Str text = payload.as_str().unwrap_or(Str());
-    write_stderr(
+    abort_with_message(
         format_args<"panicked at {}:\n{}\nthread panicked while processing panic. aborting.\n">(location, text));
-    ::abort();
   }
   case panic_count::PanicVerdict::Proceed:
     break;
@@ -146,8 +144,7 @@ void panic_with_hook(PanicPayload& payload, const Location& location, bool may_u
   panic_count::finished_panic_hook();
 
   if (!may_unwind) {
-    write_stderr(format_args<"thread caused non-unwinding panic. aborting.\n">());
-    ::abort();
+    abort_with_message(format_args<"thread caused non-unwinding panic. aborting.\n">());
   }
   __veskc::vesk_panic(payload);
 }
@@ -163,12 +160,10 @@ void begin_panic(Str message, const Location& location) {
 void resume_unwind(alloc::boxed::AnyBox payload) {
   const u64 global = panic_count::GLOBAL_PANIC_COUNT.fetch_add(1, ::std::memory_order_seq_cst) + 1;
   if (global & panic_count::ALWAYS_ABORT_FLAG) {
-    write_stderr(format_args<"aborting due to panic\n">());
-    ::abort();
+    abort_with_message(format_args<"aborting due to panic\n">());
   }
   if (panic_count::in_panic_hook()) {
-    write_stderr(format_args<"thread panicked while processing panic. aborting.\n">());
-    ::abort();
+    abort_with_message(format_args<"thread panicked while processing panic. aborting.\n">());
   }
   panic_count::increase_local_for_resume();
   RewrapBox rewrapped(static_cast<alloc::boxed::AnyBox&&>(payload));

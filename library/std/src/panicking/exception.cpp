@@ -31,10 +31,6 @@ void free_exception(Exception* exception) {
   __veskc::__vesk_dealloc(reinterpret_cast<u8*>(exception), sizeof(Exception), alignof(Exception));
 }
 
-[[noreturn]] void fatal(core::fmt::Arguments message) {
-  sys::stdio::write_stderr(message);
-  ::abort();
-}
 
 // Our exception destroyed by foreign code that caught it without rethrowing.
 void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* header) {
@@ -84,9 +80,8 @@ vesk::u32 __vesk_start_panic(vesk::alloc::panicking::PanicPayload& payload) { re
 
 void vesk_panic(vesk::alloc::panicking::PanicPayload& payload) {
   const vesk::u32 code = start_panic(payload);
-  vesk::std::sys::stdio::write_stderr(
+  vesk::std::sys::stdio::abort_with_message(
       vesk::format_args<"fatal runtime error: failed to initiate panic, error {}, aborting\n">(code));
-  ::abort();
 }
 
 RawPayload __vesk_panic_cleanup(void* pointer) {
@@ -102,11 +97,12 @@ RawPayload __vesk_panic_cleanup(void* pointer) {
 }
 
 void __vesk_drop_panic() {
-  vesk::std::panicking::fatal(vesk::format_args<"fatal runtime error: Vesk panics must be rethrown, aborting\n">());
+  vesk::std::sys::stdio::abort_with_message(
+      vesk::format_args<"fatal runtime error: Vesk panics must be rethrown, aborting\n">());
 }
 
 void __vesk_foreign_exception() {
-  vesk::std::panicking::fatal(
+  vesk::std::sys::stdio::abort_with_message(
       vesk::format_args<"fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n">());
 }
 

@@ -1,6 +1,7 @@
 #include "std/src/sys/stdio/raw_stderr.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace vesk::std::sys::stdio {
@@ -21,6 +22,11 @@ core::fmt::Result RawStderr::write_str(Str text) {
 void write_stderr(core::fmt::Arguments args) {
   RawStderr err;
   (void)core::fmt::write(err, args);
+}
+
+void abort_with_message(core::fmt::Arguments args) {
+  write_stderr(args);
+  ::abort();
 }
 
 } // namespace vesk::std::sys::stdio

@@ -18,4 +18,9 @@ public:
 // Formats `args` to descriptor 2, errors ignored.
 [[gnu::visibility("default")]] void write_stderr(core::fmt::Arguments args);
 
+// Writes `args` to descriptor 2 as above, then glibc's abort(): the end of
+// every path that reports a failure and aborts without unwinding or
+// flushing anything.
+[[noreturn, gnu::visibility("default")]] void abort_with_message(core::fmt::Arguments args);
+
 } // namespace vesk::std::sys::stdio
