@@ -222,6 +222,15 @@ TEST(FloatParse, VeryLongInputs) {
   EXPECT_EQ(outcome64(ones), bits64(1.0));
   const ::std::string fraction = "0." + ::std::string(100000, '0') + "15e100001";
   EXPECT_EQ(outcome64(fraction), bits64(1.5));
+  // The exponent cancels more zeros than a 16-bit count would hold.
+  const ::std::string cancelled = "0." + ::std::string(700000, '0') + "25e700001";
+  EXPECT_EQ(outcome64(cancelled), bits64(2.5));
+  EXPECT_EQ(outcome32(cancelled), bits32(2.5f));
+  // Just above the midpoint of 1 and the next double: only the big-decimal
+  // path decides it.
+  const ::std::string cancelled_slow =
+      "0." + ::std::string(700000, '0') + "1000000000000000111022302462515654042363166809082031251e700001";
+  EXPECT_EQ(outcome64(cancelled_slow), 0x3FF0000000000001u);
   const ::std::string many_nines = "0." + ::std::string(5000, '9');
   EXPECT_EQ(outcome64(many_nines), bits64(1.0));
   EXPECT_EQ(outcome32(many_nines), bits32(1.0f));

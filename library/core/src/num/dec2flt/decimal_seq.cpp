@@ -210,7 +210,7 @@ DecimalSeq parse_decimal_seq(const u8* s, const u8* end) {
     }
     i64 exponent = 0;
     while (s != end && is_digit(*s)) {
-      if (exponent < 0x10000) exponent = 10 * exponent + (*s - '0');
+      if (exponent < EXPONENT_LIMIT) exponent = 10 * exponent + (*s - '0');
       ++s;
     }
     decimal_point += negative ? -exponent : exponent;

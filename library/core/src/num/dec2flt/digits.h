@@ -39,4 +39,11 @@ constexpr u64 parse_8digits(u64 word) {
   return (((word & MASK) * MUL1) + (((word >> 16) & MASK) * MUL2)) >> 32;
 }
 
+// Exponent digits stop counting once the value reaches this bound. It is
+// beyond any input's length (addresses have 48 bits), so a literal whose
+// many zeros an exponent cancels ("0.000...0001e70001") is still exact,
+// and ten times it plus a digit fits in an i64 with room for the point's
+// position.
+inline constexpr i64 EXPONENT_LIMIT = i64{1} << 52;
+
 } // namespace vesk::core::num::dec2flt

@@ -89,10 +89,9 @@ constexpr bool equals_lower(const u8* s, const char* word, usize length) {
       ++s;
     }
     if (s == end || !is_digit(*s)) return None;
-    // Past 0x10000 the value is out of every type's range anyway: stop
-    // accumulating so that no number of digits can overflow it.
+    // Saturating, so that no number of digits can overflow it.
     while (s != end && is_digit(*s)) {
-      if (exp_number < 0x10000) exp_number = 10 * exp_number + (*s - '0');
+      if (exp_number < EXPONENT_LIMIT) exp_number = 10 * exp_number + (*s - '0');
       ++s;
     }
     if (negative_exponent) exp_number = -exp_number;
