@@ -14,25 +14,32 @@ namespace vesk::core::num {
 
 namespace {
 
-template <class F> [[gnu::always_inline]] inline result::Result<F, ParseFloatError> parse_float(Slice<u8> bytes) {
+// The outcome as the value's bits and a status: every path meets in
+// integer registers, and the Result is built once, at the end.
+enum class Status : u8 { Ok, Empty, Invalid };
+
+template <class F>
+[[gnu::always_inline]] inline Status parse_bits(const u8* s, const u8* const end, typename dec2flt::FloatFormat<F>::Bits& bits) {
   using Format = dec2flt::FloatFormat<F>;
   using Bits = typename Format::Bits;
-  const u8* s = bytes.data();
-  const u8* const end = s + bytes.len();
-  if (s == end) return result::Err(ParseFloatError(FloatErrorKind::Empty));
+  if (s == end) return Status::Empty;
   const bool negative = *s == '-';
   if (*s == '-' || *s == '+') ++s;
-  if (s == end) return result::Err(ParseFloatError(FloatErrorKind::Invalid));
+  if (s == end) return Status::Invalid;
 
   const Option<dec2flt::DecimalNumber> parsed = dec2flt::parse_number(s, end, negative);
   if (!parsed.is_some()) [[unlikely]] {
     const Option<F> special = dec2flt::parse_inf_nan<F>(s, end, negative);
-    if (special.is_some()) return result::Ok(*special);
-    return result::Err(ParseFloatError(FloatErrorKind::Invalid));
+    if (!special.is_some()) return Status::Invalid;
+    bits = __builtin_bit_cast(Bits, *special);
+    return Status::Ok;
   }
   const dec2flt::DecimalNumber& number = *parsed;
   const Option<F> fast = dec2flt::try_fast_path<F>(number);
-  if (fast.is_some()) return result::Ok(*fast);
+  if (fast.is_some()) {
+    bits = __builtin_bit_cast(Bits, *fast);
+    return Status::Ok;
+  }
 
   dec2flt::BiasedFp fp = dec2flt::compute_float<F>(number.exponent, number.mantissa);
   // With digits dropped the value lies between mantissa and mantissa + 1:
@@ -42,9 +49,17 @@ template <class F> [[gnu::always_inline]] inline result::Result<F, ParseFloatErr
   if (fp.e < 0) [[unlikely]]
     fp = dec2flt::parse_long_mantissa<F>(s, end);
 
-  Bits bits = static_cast<Bits>(fp.f | (static_cast<u64>(fp.e) << Format::MANTISSA_EXPLICIT_BITS));
+  bits = static_cast<Bits>(fp.f | (static_cast<u64>(fp.e) << Format::MANTISSA_EXPLICIT_BITS));
   if (negative) bits = static_cast<Bits>(bits | (Bits{1} << Format::SIGN_INDEX));
-  return result::Ok(Format::from_bits(bits));
+  return Status::Ok;
+}
+
+template <class F> [[gnu::always_inline]] inline result::Result<F, ParseFloatError> parse_float(Slice<u8> bytes) {
+  typename dec2flt::FloatFormat<F>::Bits bits = 0;
+  const Status status = parse_bits<F>(bytes.data(), bytes.data() + bytes.len(), bits);
+  if (status == Status::Ok) [[likely]]
+    return result::Ok(dec2flt::FloatFormat<F>::from_bits(bits));
+  return result::Err(ParseFloatError(status == Status::Empty ? FloatErrorKind::Empty : FloatErrorKind::Invalid));
 }
 
 } // namespace
