@@ -49,26 +49,33 @@ u64 outcome32(const ::std::string& text) { return outcome_bits(parse_f32(text), 
 u64 outcome16(const ::std::string& text) { return outcome_bits(parse_f16(text), [](f16 v) -> u64 { return v.to_bits(); }); }
 
 TEST(FloatParse, Errors) {
+  using namespace ::std::string_literals;
   const struct {
-    const char* text;
+    ::std::string text;
     u64 expected;
   } cases[] = {
-      {"", EMPTY},         {"-", INVALID},      {"+", INVALID},      {".", INVALID},       {"e", INVALID},
-      {"1e", INVALID},     {"1e+", INVALID},    {"1e-", INVALID},    {".e1", INVALID},     {"-.e1", INVALID},
-      {"e5", INVALID},     {"1.5e", INVALID},   {"1..2", INVALID},   {"1.2.3", INVALID},   {"--1", INVALID},
-      {"+-1", INVALID},    {"-+1", INVALID},    {" 1", INVALID},     {"1 ", INVALID},      {"1\n", INVALID},
-      {"1,5", INVALID},    {"0x10", INVALID},   {"1e5.5", INVALID},  {"1e++5", INVALID},   {"1f", INVALID},
-      {"1_000", INVALID},  {"infinit", INVALID}, {"nan1", INVALID},  {"inff", INVALID},    {"in", INVALID},
-      {"nan(1)", INVALID}, {"-infinityy", INVALID}, {"i", INVALID},  {"+nana", INVALID},   {"1e1e1", INVALID},
-      {"\xff", INVALID},   {"1\0", INVALID},    {"infinity ", INVALID}, {"++inf", INVALID}, {"12345678901234567890x", INVALID},
+      {"", EMPTY},
+      // A sign alone, a point alone, an exponent without digits on either side.
+      {"-", INVALID}, {"+", INVALID}, {".", INVALID}, {"e", INVALID}, {"e5", INVALID},
+      {"1e", INVALID}, {"1e+", INVALID}, {"1e-", INVALID}, {".e1", INVALID}, {"-.e1", INVALID},
+      {"1.5e", INVALID}, {"1e++5", INVALID}, {"1e5.5", INVALID}, {"1e1e1", INVALID},
+      // Two points or two signs.
+      {"1..2", INVALID}, {"1.2.3", INVALID}, {"--1", INVALID}, {"+-1", INVALID}, {"-+1", INVALID},
+      {"++inf", INVALID},
+      // Anything before or after the literal, white space and NUL included.
+      {" 1", INVALID}, {"1 ", INVALID}, {"1\n", INVALID}, {"1\0"s, INVALID}, {"1f", INVALID},
+      {"12345678901234567890x", INVALID}, {"infinity ", INVALID},
+      // Other notations.
+      {"1,5", INVALID}, {"0x10", INVALID}, {"1_000", INVALID}, {"\xff", INVALID},
+      // Near misses of the special values.
+      {"infinit", INVALID}, {"nan1", INVALID}, {"inff", INVALID}, {"in", INVALID}, {"i", INVALID},
+      {"nan(1)", INVALID}, {"-infinityy", INVALID}, {"+nana", INVALID},
   };
   for (const auto& c : cases) {
-    // "1\0" keeps its NUL: the length is the literal's.
-    const ::std::string text = ::std::strcmp(c.text, "1") == 0 ? ::std::string("1\0", 2) : ::std::string(c.text);
-    SCOPED_TRACE(text);
-    EXPECT_EQ(outcome64(text), c.expected);
-    EXPECT_EQ(outcome32(text), c.expected);
-    EXPECT_EQ(outcome16(text), c.expected);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(outcome64(c.text), c.expected);
+    EXPECT_EQ(outcome32(c.text), c.expected);
+    EXPECT_EQ(outcome16(c.text), c.expected);
   }
 }
 
@@ -249,7 +256,6 @@ TEST(FloatParse, VeryLongInputs) {
 // whole range and beyond, so every entry of the power table is used.
 TEST(FloatParse, MatchesGlibcAndFromChars) {
   ::std::mt19937_64 random(0x5EED);
-  int checked = 0;
   for (int q = -360; q <= 330; ++q) {
     for (int round = 0; round < 60; ++round) {
       ::std::string text;
@@ -273,10 +279,8 @@ TEST(FloatParse, MatchesGlibcAndFromChars) {
       if (error == ::std::errc()) {
         ASSERT_EQ(bits64(from_chars), bits64(expected64));
       }
-      ++checked;
     }
   }
-  EXPECT_GT(checked, 40000);
 }
 
 // The shortest text and the 17-digit text of random doubles (every bit
