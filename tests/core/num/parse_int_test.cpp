@@ -247,6 +247,20 @@ TEST(ParseInt, EveryByteAsADigit) {
   }
 }
 
+// Decimal digits are checked eight at a time: every byte at every place of
+// such a group must still be caught, and a digit must still count.
+TEST(ParseInt, EveryByteAtEveryPlaceOfALongDecimal) {
+  for (usize place = 0; place < 18; ++place) {
+    for (u32 byte = 0; byte < 256; ++byte) {
+      ::std::string text(18, '1');
+      text[place] = static_cast<char>(byte);
+      const bool number = (byte >= '0' && byte <= '9') || (place == 0 && (byte == '+' || byte == '-'));
+      const ::std::string expected = number ? "ok " + ::std::to_string(::std::stoll(text)) : "err InvalidDigit";
+      EXPECT_EQ(parse_as(Type::I64, text, 10), expected) << "byte " << byte << " at " << place;
+    }
+  }
+}
+
 TEST(ParseInt, TextEntries) {
   const auto decimal = from_str<i32>("-2147483648");
   ASSERT_TRUE(decimal.is_ok());

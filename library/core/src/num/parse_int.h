@@ -18,8 +18,11 @@
 // radix outside 2 … 36 is a broken contract: it panics at the caller's
 // location. Any other input yields a value or an error; nothing allocates.
 //
-// The parsers are templates in this header so that a call with a constant
-// radix compiles down to the loop for that radix.
+// Decimal and hexadecimal text have loops of their own, picked while
+// compiling when the radix is a constant. The loop is kept out of line on
+// purpose: inlined into a caller, the compiler assembles a narrow result in
+// memory piece by piece and the load of the whole waits for the stores,
+// which measured slower than the call.
 #pragma once
 
 #include "core/src/num/int_error.h"
@@ -103,22 +106,73 @@ static_assert(SAFE_DIGITS<u64>.count[16] == 16 && SAFE_DIGITS<u64>.count[10] == 
 static_assert(SAFE_DIGITS<i64>.count[10] == 18 && SAFE_DIGITS<u128>.count[16] == 32);
 static_assert(SAFE_DIGITS<u8>.count[36] == 1 && SAFE_DIGITS<u8>.count[2] == 8 && SAFE_DIGITS<i8>.count[2] == 7);
 
-// The value of `byte` as a digit, or 36 or more when it is none: '0'-'9',
-// then letters of either case from 10. The caller compares with the radix.
+// The value of every byte as a digit: '0'-'9', then letters of either case
+// from 10; 0xFF for the bytes that are no digit in any radix. A table,
+// because deciding between the two ranges with a branch costs a
+// misprediction at every other digit of mixed hexadecimal text.
+struct DigitValues {
+  u8 value[256];
+  consteval DigitValues() : value{} {
+    for (u32 byte = 0; byte < 256; ++byte) {
+      u8 digit = 0xFF;
+      if (byte >= '0' && byte <= '9') digit = static_cast<u8>(byte - '0');
+      if (byte >= 'a' && byte <= 'z') digit = static_cast<u8>(byte - 'a' + 10);
+      if (byte >= 'A' && byte <= 'Z') digit = static_cast<u8>(byte - 'A' + 10);
+      value[byte] = digit;
+    }
+  }
+};
+inline constexpr DigitValues DIGIT_VALUES{};
+
+// The value of `byte` as a digit, or a number of at least 36 when it is
+// none; the caller compares with the radix. Up to radix 10 only '0'-'9'
+// count, and a subtraction is enough.
 constexpr u32 digit_value(u8 byte, u32 radix) {
-  const u32 decimal = static_cast<u32>(byte) - u32('0');
-  if (radix <= 10 || decimal < 10) return decimal;
-  // Setting bit 5 folds 'A'-'Z' onto 'a'-'z' and moves no other byte into
-  // that range.
-  const u32 letter = static_cast<u32>(byte | 0x20) - u32('a');
-  return letter < 26 ? letter + 10 : 36;
+  if (radix <= 10) return static_cast<u32>(byte) - u32('0');
+  return DIGIT_VALUES.value[byte];
+}
+
+// Eight ASCII bytes, the first in the lowest byte, as their decimal value,
+// or false when any of them is not a digit. A digit byte is 0x30 to 0x39:
+// its high nibble is 3, and adding 6 does not carry out of its low nibble.
+inline bool eight_decimal_digits(const u8* digits, u32& value) {
+  u64 chunk;
+  __builtin_memcpy(&chunk, digits, 8);
+  constexpr u64 HIGH_NIBBLES = 0xF0F0F0F0F0F0F0F0;
+  constexpr u64 THREES = 0x3333333333333333;
+  if (((chunk & HIGH_NIBBLES) | (((chunk + 0x0606060606060606) & HIGH_NIBBLES) >> 4)) != THREES) return false;
+  chunk -= 0x3030303030303030;
+  // Adjacent lanes merge pairwise, the earlier (more significant) digit
+  // times the lane's radix: bytes into two-digit 16-bit lanes, those into
+  // four-digit 32-bit lanes, those into the whole value.
+  chunk = ((chunk * 10) + (chunk >> 8)) & 0x00FF00FF00FF00FF;
+  chunk = ((chunk * 100) + (chunk >> 16)) & 0x0000FFFF0000FFFF;
+  chunk = (chunk * 10000) + (chunk >> 32);
+  value = static_cast<u32>(chunk);
+  return true;
 }
 
 // Accumulates `length` digits that cannot overflow Acc. Returns false at an
 // invalid digit: with no overflow possible, its position does not matter.
-template <class Acc> constexpr bool accumulate_unchecked(const u8* digits, usize length, u32 radix, Acc& value) {
+// `Radix` is the radix when it is known while compiling, else 0 and the
+// radix is `runtime_radix`.
+template <u32 Radix, class Acc>
+constexpr bool accumulate_unchecked(const u8* digits, usize length, u32 runtime_radix, Acc& value) {
+  const u32 radix = Radix != 0 ? Radix : runtime_radix;
   Acc acc = value;
-  for (usize i = 0; i < length; ++i) {
+  usize i = 0;
+  // Within the count that cannot overflow, a step of eight digits cannot
+  // either: what it builds is the value of the digits so far.
+  if constexpr (Radix == 10) {
+    if (!::std::is_constant_evaluated()) {
+      for (; length - i >= 8; i += 8) {
+        u32 eight;
+        if (!eight_decimal_digits(digits + i, eight)) return false;
+        acc = static_cast<Acc>(acc * 100000000 + eight);
+      }
+    }
+  }
+  for (; i < length; ++i) {
     const u32 digit = digit_value(digits[i], radix);
     if (digit >= radix) return false;
     acc = static_cast<Acc>(acc * radix + digit);
@@ -131,40 +185,29 @@ template <class T> constexpr IntErrorKind overflow_kind(bool negative) {
   return negative ? IntErrorKind::NegOverflow : IntErrorKind::PosOverflow;
 }
 
-// The parser behind every entry; the radix is already checked.
-template <class T> constexpr result::Result<T, ParseIntError> parse(const u8* bytes, usize length, u32 radix) {
-  using U = UnsignedOf<T>;
-  // Narrow types accumulate in 32 bits: the same instructions, no partial
-  // registers.
-  using Acc = ::std::conditional_t<(sizeof(U) < 4), u32, U>;
+template <class T> using Accumulator = ::std::conditional_t<(sizeof(UnsignedOf<T>) < 4), u32, UnsignedOf<T>>;
 
-  if (length == 0) return result::Err(ParseIntError(IntErrorKind::Empty));
-  bool negative = false;
-  if (bytes[0] == '+' || bytes[0] == '-') {
-    if (length == 1) return result::Err(ParseIntError(IntErrorKind::InvalidDigit));
-    // For an unsigned type '-' stays and fails as an invalid digit.
-    if (bytes[0] == '+' || IS_SIGNED<T>) {
-      negative = bytes[0] == '-';
-      ++bytes;
-      --length;
-    }
-  }
+template <class T> constexpr T with_sign(UnsignedOf<T> magnitude, bool negative) {
+  return negative ? static_cast<T>(UnsignedOf<T>(0) - magnitude) : static_cast<T>(magnitude);
+}
 
-  // Whatever the length, the first `safe` digits cannot overflow.
+// Digits beyond the count that cannot overflow: the first `safe` ones
+// unchecked, then each further one checked. Out of line, so that the common
+// path stays small enough to be inlined at every call.
+template <class T, u32 Radix>
+[[gnu::noinline]] constexpr result::Result<T, ParseIntError> parse_long(const u8* bytes, usize length, bool negative,
+                                                                        u32 runtime_radix) {
+  const u32 radix = Radix != 0 ? Radix : runtime_radix;
   const usize safe = SAFE_DIGITS<T>.count[radix];
-  const usize prefix = length < safe ? length : safe;
-  Acc magnitude = 0;
-  if (!accumulate_unchecked(bytes, prefix, radix, magnitude))
+  Accumulator<T> magnitude = 0;
+  if (!accumulate_unchecked<Radix>(bytes, safe, radix, magnitude))
     return result::Err(ParseIntError(IntErrorKind::InvalidDigit));
-  // The magnitude is at most T's maximum, so its negation fits as well.
-  T value = negative ? static_cast<T>(U(0) - static_cast<U>(magnitude)) : static_cast<T>(magnitude);
-  if (length == prefix) [[likely]]
-    return result::Ok(value);
+  T value = with_sign<T>(static_cast<UnsignedOf<T>>(magnitude), negative);
 
-  // Each further digit may overflow: the product first, then the digit (an
-  // invalid digit wins over an overflow at the same position), then the sum.
+  // The product first, then the digit (an invalid digit wins over an
+  // overflow at the same position), then the sum.
   const T base = static_cast<T>(radix);
-  for (usize i = prefix; i < length; ++i) {
+  for (usize i = safe; i < length; ++i) {
     T product;
     const bool product_overflows = __builtin_mul_overflow(value, base, &product);
     const u32 digit = digit_value(bytes[i], radix);
@@ -177,6 +220,40 @@ template <class T> constexpr result::Result<T, ParseIntError> parse(const u8* by
   return result::Ok(value);
 }
 
+// The parser behind every entry; the radix is already checked. `Radix` as
+// for accumulate_unchecked. Out of line: see the top of this header.
+template <class T, u32 Radix>
+[[gnu::noinline]] constexpr result::Result<T, ParseIntError> parse(const u8* bytes, usize length, u32 runtime_radix) {
+  const u32 radix = Radix != 0 ? Radix : runtime_radix;
+  if (length == 0) return result::Err(ParseIntError(IntErrorKind::Empty));
+  bool negative = false;
+  if (bytes[0] == '+' || bytes[0] == '-') {
+    if (length == 1) return result::Err(ParseIntError(IntErrorKind::InvalidDigit));
+    // For an unsigned type '-' stays and fails as an invalid digit.
+    if (bytes[0] == '+' || IS_SIGNED<T>) {
+      negative = bytes[0] == '-';
+      ++bytes;
+      --length;
+    }
+  }
+  // Up to `safe` digits no value overflows; the magnitude is then at most
+  // T's maximum, so its negation fits as well.
+  if (length > SAFE_DIGITS<T>.count[radix]) [[unlikely]]
+    return parse_long<T, Radix>(bytes, length, negative, radix);
+  Accumulator<T> magnitude = 0;
+  if (!accumulate_unchecked<Radix>(bytes, length, radix, magnitude))
+    return result::Err(ParseIntError(IntErrorKind::InvalidDigit));
+  return result::Ok(with_sign<T>(static_cast<UnsignedOf<T>>(magnitude), negative));
+}
+
+// Decimal and hexadecimal get loops of their own; other radices share one.
+template <class T>
+constexpr result::Result<T, ParseIntError> parse_any_radix(const u8* bytes, usize length, u32 radix) {
+  if (radix == 10) return parse<T, 10>(bytes, length, radix);
+  if (radix == 16) return parse<T, 16>(bytes, length, radix);
+  return parse<T, 0>(bytes, length, radix);
+}
+
 } // namespace detail
 
 // `bytes` as an integer of type T in `radix`; see the top of this header
@@ -186,7 +263,7 @@ constexpr result::Result<T, ParseIntError> from_ascii_bytes_radix(slice::Slice<u
                                                                   const panic::Location& location = panic::Location::caller()) {
   if (radix < 2 || radix > 36) [[unlikely]]
     from_ascii_bytes_radix_panic(radix, location);
-  return detail::parse<T>(bytes.data(), bytes.len(), radix);
+  return detail::parse_any_radix<T>(bytes.data(), bytes.len(), radix);
 }
 
 // The same for text.
@@ -195,12 +272,12 @@ result::Result<T, ParseIntError> from_str_radix(str::Str text, u32 radix,
                                                 const panic::Location& location = panic::Location::caller()) {
   if (radix < 2 || radix > 36) [[unlikely]]
     from_ascii_bytes_radix_panic(radix, location);
-  return detail::parse<T>(text.data(), text.len(), radix);
+  return detail::parse_any_radix<T>(text.data(), text.len(), radix);
 }
 
 // Decimal text as T: the parse that `"42"` into an integer type means.
 template <ParseableInt T> result::Result<T, ParseIntError> from_str(str::Str text) {
-  return detail::parse<T>(text.data(), text.len(), 10);
+  return detail::parse<T, 10>(text.data(), text.len(), 10);
 }
 
 } // namespace vesk::core::num
