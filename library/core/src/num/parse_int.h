@@ -32,7 +32,6 @@
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
 
-#include <limits>
 #include <type_traits>
 
 namespace vesk::core::num {
@@ -181,7 +180,7 @@ constexpr bool accumulate_unchecked(const u8* digits, usize length, u32 runtime_
   return true;
 }
 
-template <class T> constexpr IntErrorKind overflow_kind(bool negative) {
+constexpr IntErrorKind overflow_kind(bool negative) {
   return negative ? IntErrorKind::NegOverflow : IntErrorKind::PosOverflow;
 }
 
@@ -191,9 +190,9 @@ template <class T> constexpr T with_sign(UnsignedOf<T> magnitude, bool negative)
   return negative ? static_cast<T>(UnsignedOf<T>(0) - magnitude) : static_cast<T>(magnitude);
 }
 
-// Digits beyond the count that cannot overflow: the first `safe` ones
-// unchecked, then each further one checked. Out of line, so that the common
-// path stays small enough to be inlined at every call.
+// More digits than the count that cannot overflow: the first `safe` ones
+// unchecked, then each further one checked. Out of line, so that the loop
+// for the common lengths stays small.
 template <class T, u32 Radix>
 [[gnu::noinline]] constexpr result::Result<T, ParseIntError> parse_long(const u8* bytes, usize length, bool negative,
                                                                         u32 runtime_radix) {
@@ -212,10 +211,10 @@ template <class T, u32 Radix>
     const bool product_overflows = __builtin_mul_overflow(value, base, &product);
     const u32 digit = digit_value(bytes[i], radix);
     if (digit >= radix) return result::Err(ParseIntError(IntErrorKind::InvalidDigit));
-    if (product_overflows) return result::Err(ParseIntError(overflow_kind<T>(negative)));
+    if (product_overflows) return result::Err(ParseIntError(overflow_kind(negative)));
     const bool sum_overflows = negative ? __builtin_sub_overflow(product, static_cast<T>(digit), &value)
                                         : __builtin_add_overflow(product, static_cast<T>(digit), &value);
-    if (sum_overflows) return result::Err(ParseIntError(overflow_kind<T>(negative)));
+    if (sum_overflows) return result::Err(ParseIntError(overflow_kind(negative)));
   }
   return result::Ok(value);
 }
