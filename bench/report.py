@@ -32,6 +32,9 @@ for kind in ("u32", "u64", "i64", "u128"):
 for kind in ("u32", "u64", "i64", "u128"):
     TARGETS.append((f"{kind} '{{}}' at most 1.0x {{fmt}}'s run-time path", f"int_display_{kind}", "fmt_runtime", 1.0))
 
+for kind in ("u32", "u64", "i64", "u128", "hex_u64"):
+    TARGETS.append((f"{kind} parse at most 1.0x std::from_chars", f"int_parse_{kind}", "from_chars", 1.0))
+
 for size in (16, 64, 256, 1024, 4096):
     TARGETS.append((f"__vesk_alloc/__vesk_dealloc of {size} B at most 1.05x malloc/free",
                     f"alloc_free_{size}", "malloc", 1.05))
