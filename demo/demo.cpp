@@ -9,6 +9,9 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
+#include "core/src/num/dec2flt/dec2flt.h"
+#include "core/src/num/parse_int.h"
+#include "core/src/num/try_from_int.h"
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "core/src/str/lossy.h"
@@ -76,6 +79,33 @@ void heap_and_text() {
                                                    alloc::str::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
 }
 
+// Text to numbers: a value or an error with its fixed message, never a
+// crash. Floats are printed as their bits until float formatting exists.
+void parsing_numbers() {
+  print(format_args<"integers\n">());
+  const Str integers[] = {"42", "-17", "+7", "", "12x", "99999999999999999999"};
+  for (const Str text : integers) {
+    const auto parsed = core::num::from_str<i64>(text);
+    if (parsed.is_ok())
+      print(format_args<"  {:>22} -> {}\n">(text, parsed.value()));
+    else
+      print(format_args<"  {:>22} -> {} ({:?})\n">(text, parsed.error(), parsed.error()));
+  }
+  print(format_args<"  hexadecimal 7fffffffffffffff -> {}\n">(core::num::from_str_radix<u64>("7fffffffffffffff", 16).value()));
+  print(format_args<"  300 as u8 -> {:?}\n">(core::num::try_from_int<u8>(300).error()));
+  print(format_args<"floats (correctly rounded, as bits)\n">());
+  const Str floats[] = {"0.1", "1e23", "-inf", "4.9e-324", "1e400", "", "1.5e"};
+  for (const Str text : floats) {
+    const auto parsed = core::num::parse_f64(text);
+    if (parsed.is_ok())
+      print(format_args<"  {:>10} -> {:#018x}\n">(text, __builtin_bit_cast(u64, parsed.value())));
+    else
+      print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
+  }
+  // Exactly halfway between two binary32 values: the tie goes to even.
+  print(format_args<"  524288.03125 as f32 -> {:#x}\n\n">(__builtin_bit_cast(u32, core::num::parse_f32("524288.03125").value())));
+}
+
 // A panic deep in a computation, caught: its report goes to standard error
 // and the payload comes back to the caller.
 void caught_panic() {
@@ -112,6 +142,7 @@ void check_utf8(Slice<u8> bytes) {
 int main(int argc, char** argv) {
   numbers_table();
   heap_and_text();
+  parsing_numbers();
   caught_panic();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {

@@ -4,16 +4,16 @@
 
 namespace vesk::core::fmt {
 
-Result Display<num::ParseFloatError>::fmt(const num::ParseFloatError& error, Formatter& f) {
-  return f.pad(error.kind() == num::FloatErrorKind::Empty ? str::Str("cannot parse float from empty string")
+Result Display<core::num::ParseFloatError>::fmt(const core::num::ParseFloatError& error, Formatter& f) {
+  return f.pad(error.kind() == core::num::FloatErrorKind::Empty ? str::Str("cannot parse float from empty string")
                                                           : str::Str("invalid float literal"));
 }
 
-Result Debug<num::FloatErrorKind>::fmt(const num::FloatErrorKind& kind, Formatter& f) {
-  return f.write_str(kind == num::FloatErrorKind::Empty ? str::Str("Empty") : str::Str("Invalid"));
+Result Debug<core::num::FloatErrorKind>::fmt(const core::num::FloatErrorKind& kind, Formatter& f) {
+  return f.write_str(kind == core::num::FloatErrorKind::Empty ? str::Str("Empty") : str::Str("Invalid"));
 }
 
-Result Debug<num::ParseFloatError>::fmt(const num::ParseFloatError& error, Formatter& f) {
+Result Debug<core::num::ParseFloatError>::fmt(const core::num::ParseFloatError& error, Formatter& f) {
   return f.debug_struct_field1_finish("ParseFloatError", "kind", DebugRef(error.kind()));
 }
 

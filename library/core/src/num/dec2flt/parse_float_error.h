@@ -28,14 +28,14 @@ private:
 namespace vesk::core::fmt {
 
 // "cannot parse float from empty string" or "invalid float literal".
-template <> struct Display<num::ParseFloatError> {
-  [[gnu::visibility("default")]] static Result fmt(const num::ParseFloatError& error, Formatter& f);
+template <> struct Display<core::num::ParseFloatError> {
+  [[gnu::visibility("default")]] static Result fmt(const core::num::ParseFloatError& error, Formatter& f);
 };
-template <> struct Debug<num::FloatErrorKind> {
-  [[gnu::visibility("default")]] static Result fmt(const num::FloatErrorKind& kind, Formatter& f);
+template <> struct Debug<core::num::FloatErrorKind> {
+  [[gnu::visibility("default")]] static Result fmt(const core::num::FloatErrorKind& kind, Formatter& f);
 };
-template <> struct Debug<num::ParseFloatError> {
-  [[gnu::visibility("default")]] static Result fmt(const num::ParseFloatError& error, Formatter& f);
+template <> struct Debug<core::num::ParseFloatError> {
+  [[gnu::visibility("default")]] static Result fmt(const core::num::ParseFloatError& error, Formatter& f);
 };
 
 } // namespace vesk::core::fmt
