@@ -68,4 +68,54 @@ usize memchr_aligned_index(u8 needle, const u8* data, usize len) {
   return len;
 }
 
+usize memrchr_aligned_index(u8 needle, const u8* data, usize len) {
+  if (len < 16) {
+    for (usize i = len; i > 0; --i)
+      if (data[i - 1] == needle) return i - 1;
+    return len;
+  }
+  const Bytes16 wanted = Bytes16{} + static_cast<char>(needle);
+  const auto last_set = [](u32 mask) { return static_cast<usize>(31 - __builtin_clz(mask)); };
+  // The last 16 bytes, unaligned.
+  if (const u32 mask = match_mask(data + len - 16, wanted)) return len - 16 + last_set(mask);
+  if (len <= 32) {
+    const u32 mask = match_mask(data, wanted);
+    return mask != 0 ? last_set(mask) : len;
+  }
+  // The aligned walk goes down from the last 16-byte boundary below the
+  // end that leaves something unseen: at most 16 bytes down, inside the
+  // last 16 bytes already seen clean.
+  const usize misalignment = reinterpret_cast<usize>(data + len) & 15;
+  usize end = len - (misalignment != 0 ? misalignment : 16);
+  if (end >= 128) {
+    // The same folding as the forward walk: a zero byte in the minimum of
+    // eight xored vectors means one of them holds the needle.
+    const UBytes16 zero{};
+    const UBytes16 key = UBytes16{} + needle;
+    do {
+      const u8* at = data + end - 128;
+      UBytes16 v[8];
+      for (int i = 0; i < 8; ++i) {
+        __builtin_memcpy(&v[i], at + 16 * i, 16);
+        v[i] ^= key;
+      }
+      const UBytes16 lo = min_u8(min_u8(v[0], v[1]), min_u8(v[2], v[3]));
+      const UBytes16 hi = min_u8(min_u8(v[4], v[5]), min_u8(v[6], v[7]));
+      if (__builtin_ia32_pmovmskb128(min_u8(lo, hi) == zero) != 0) break;
+      end -= 128;
+    } while (end >= 128);
+  }
+  while (end >= 16) {
+    if (const u32 mask = match_mask(data + end - 16, wanted)) return end - 16 + last_set(mask);
+    end -= 16;
+  }
+  if (end > 0) {
+    // The first 16 bytes overlap bytes already seen clean above `end`, so
+    // the last set bit below `end` is the answer.
+    const u32 mask = match_mask(data, wanted) & ((u32{1} << end) - 1);
+    if (mask != 0) return last_set(mask);
+  }
+  return len;
+}
+
 } // namespace vesk::core::slice::detail
