@@ -55,6 +55,10 @@ TARGETS.append(("Instant::now at most 1.1x clock_gettime(CLOCK_MONOTONIC)", "ins
 TARGETS.append(("read_to_end of a 256 MiB file at most 1.05x a read(2) loop into an fstat-sized buffer",
                 "read_to_end_file", "read_fstat", 1.05))
 TARGETS.append(("write_all of 1 MiB blocks to a pipe at most 1.05x a write(2) loop", "write_all_pipe", "write_loop", 1.05))
+for size in (1, 2, 4):
+    for kind in ("hit", "miss"):
+        TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x memmem",
+                        f"search_find_{size}_{kind}", "memmem", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
