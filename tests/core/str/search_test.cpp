@@ -361,6 +361,39 @@ TEST(Probe, MatchAtEveryPosition) {
   }
 }
 
+// A long needle whose probe bytes agree at every other position of the
+// haystack: the probe runs out of budget and Two-Way finishes the search
+// from where it stopped, finding the same first match.
+TEST(Probe, LongNeedleHandsOverToTwoWay) {
+  // 50 bytes: "abab...ab" "cc" "abab...ab". Its first byte 'a' and its
+  // probe byte, the last 'b', agree at every even position of "abab...".
+  ::std::string needle;
+  for (int i = 0; i < 12; ++i) needle += "ab";
+  needle += "cc";
+  for (int i = 0; i < 12; ++i) needle += "ab";
+  ASSERT_GT(needle.size(), core::str::pattern::detail::PROBE_MAX_NEEDLE);
+  for (const usize planted : {usize{0}, usize{1000}, usize{3998}, ::std::string::npos}) {
+    ::std::string haystack;
+    while (haystack.size() < 4000 + needle.size()) haystack += "ab";
+    if (planted != ::std::string::npos) haystack.replace(planted, needle.size(), needle);
+    const auto* h = reinterpret_cast<const u8*>(haystack.data());
+    const auto* n = reinterpret_cast<const u8*>(needle.data());
+    const usize second = core::str::pattern::detail::probe_offset(n, needle.size());
+    ASSERT_NE(second, 0u);
+    usize resume = 0;
+    const usize probed =
+        core::str::pattern::detail::probe_find(h, haystack.size(), n, needle.size(), second, true, &resume);
+    if (planted > 1000) {
+      // Gave up before reaching the match.
+      EXPECT_EQ(probed, haystack.size()) << planted;
+      EXPECT_LT(resume, haystack.size() - needle.size() + 1) << planted;
+    }
+    const Option<usize> found = core::str::find(as_str(haystack), as_str(needle));
+    EXPECT_EQ(found.is_some() ? *found : ::std::string::npos, haystack.find(needle)) << planted;
+    EXPECT_EQ(core::str::contains(as_str(haystack), as_str(needle)), planted != ::std::string::npos) << planted;
+  }
+}
+
 // --- The character searcher ------------------------------------------------
 
 TEST(CharFinder, RandomTextsAgainstANaiveSearch) {

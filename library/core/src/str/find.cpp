@@ -16,29 +16,10 @@ bool contains(Str haystack, character::Char needle) {
 }
 
 option::Option<usize> find(Str haystack, Str needle) {
-  const usize n = needle.len();
-  const usize h = haystack.len();
-  if (n == 0) return usize{0};
-  if (n > h) return option::None;
-  if (n == 1) {
-    const usize index = slice::memchr_index(needle.data()[0], haystack.as_bytes());
-    if (index == h) return option::None;
-    return index;
-  }
-  if (n <= pattern::detail::PROBE_MAX_NEEDLE) {
-    // The probe reports the leftmost window, which is the searcher's first
-    // match.
-    const usize second = pattern::detail::probe_offset(needle.data(), n);
-    if (second != 0) {
-      const usize index = pattern::detail::probe_find(haystack.data(), h, needle.data(), n, second);
-      if (index == h) return option::None;
-      return index;
-    }
-  }
-  pattern::StrSearcher searcher(haystack, needle);
-  const option::Option<pattern::SearchMatch> found = searcher.next_match();
-  if (found.is_none()) return option::None;
-  return (*found).start;
+  const usize index = pattern::detail::find_first(haystack.data(), haystack.len(), needle.data(), needle.len());
+  // The empty needle is found at 0, also in the empty haystack.
+  if (index == haystack.len() && !needle.is_empty()) return option::None;
+  return index;
 }
 
 option::Option<usize> find(Str haystack, character::Char needle) {

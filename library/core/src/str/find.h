@@ -1,11 +1,11 @@
 // Finding a text or a character in a text: contains, find and rfind.
 //
 // Positions are byte indices of character boundaries. An empty needle is
-// found at 0 forwards and at the end backwards. A text needle of one byte
-// uses the byte search (slice/memchr.h); one of 2 to 32 bytes the
-// vectorised probe (pattern/contains.h) when it has a second byte unlike
-// its first, and the Two-Way searcher otherwise; longer ones Two-Way.
-// A character needle uses CharFinder. Nothing allocates or panics.
+// found at 0 forwards and at the end backwards. Forwards, a text needle of
+// one byte uses the byte search (slice/memchr.h), longer ones the
+// vectorised probe and the Two-Way searcher as pattern/contains.h says;
+// backwards, the byte search or Two-Way. An ASCII character needle uses
+// the byte search, others CharFinder. Nothing allocates or panics.
 #pragma once
 
 #include "core/src/char/char.h"
