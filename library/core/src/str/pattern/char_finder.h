@@ -32,12 +32,12 @@ public:
 
 private:
   Str haystack_;
-  // Unsearched bytes are [finger, finger_back).
-  usize finger;
-  usize finger_back;
-  character::Char needle;
-  u8 utf8_encoded[4];
-  u8 utf8_size;
+  // Unsearched bytes are [finger_, finger_back_).
+  usize finger_;
+  usize finger_back_;
+  character::Char needle_;
+  u8 utf8_encoded_[4];
+  u8 utf8_size_;
 };
 
 } // namespace vesk::core::str::pattern
