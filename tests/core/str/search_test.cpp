@@ -498,6 +498,32 @@ TEST(Affixes, StripPrefixAndSuffix) {
   EXPECT_TRUE(core::str::strip_suffix("foobar", "foo").is_none());
 }
 
+// The members on Str reach the same searches, with the text as haystack.
+TEST(StrMembers, SearchAffixesAndTrim) {
+  const Str text_ = "  one, two, one  ";
+  EXPECT_TRUE(text_.contains("two"));
+  EXPECT_FALSE(text_.contains("three"));
+  EXPECT_TRUE(text_.contains(Char(U',')));
+  EXPECT_FALSE(Str("two").contains(text_));
+  EXPECT_EQ(*text_.find("one"), 2u);
+  EXPECT_EQ(*text_.rfind("one"), 12u);
+  EXPECT_EQ(*text_.find(Char(U',')), 5u);
+  EXPECT_EQ(*text_.rfind(Char(U',')), 10u);
+  EXPECT_TRUE(text_.find("zz").is_none());
+  EXPECT_EQ(*Str("a\xC3\xA9" "b\xC3\xA9").rfind(Char(U'\u00E9')), 4u);
+  EXPECT_EQ(text(text_.trim()), "one, two, one");
+  EXPECT_EQ(text(text_.trim_start()), "one, two, one  ");
+  EXPECT_EQ(text(text_.trim_end()), "  one, two, one");
+  EXPECT_TRUE(text_.starts_with("  o"));
+  EXPECT_FALSE(text_.starts_with("one"));
+  EXPECT_TRUE(text_.ends_with("e  "));
+  EXPECT_EQ(text(*Str("v1.2").strip_prefix("v")), "1.2");
+  EXPECT_EQ(text(*Str("file.txt").strip_suffix(".txt")), "file");
+  EXPECT_TRUE(Str("file.txt").strip_suffix(".md").is_none());
+  EXPECT_EQ(text(Str("ababc").trim_start_matches("ab")), "c");
+  EXPECT_EQ(text(Str("cabab").trim_end_matches("ab")), "c");
+}
+
 TEST(SubstrRange, InsideAndOutside) {
   const Str text_ = "hello world";
   const Str world = Str::from_utf8_unchecked(text_.data() + 6, 5);

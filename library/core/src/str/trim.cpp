@@ -22,4 +22,12 @@ Str trim(Str text) { return trim_matches(text, character::is_whitespace); }
 Str trim_start(Str text) { return trim_start_matches(text, character::is_whitespace); }
 Str trim_end(Str text) { return trim_end_matches(text, character::is_whitespace); }
 
+bool Str::starts_with(Str prefix) const { return str::starts_with(*this, prefix); }
+bool Str::ends_with(Str suffix) const { return str::ends_with(*this, suffix); }
+Str Str::trim() const { return str::trim(*this); }
+Str Str::trim_start() const { return str::trim_start(*this); }
+Str Str::trim_end() const { return str::trim_end(*this); }
+Str Str::trim_start_matches(Str prefix) const { return str::trim_start_matches(*this, prefix); }
+Str Str::trim_end_matches(Str suffix) const { return str::trim_end_matches(*this, suffix); }
+
 } // namespace vesk::core::str
