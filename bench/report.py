@@ -61,6 +61,10 @@ TARGETS.append(("write_all of 1 MiB blocks to a pipe at most 1.05x a write(2) lo
 for workload in ("shortest", "unit", "long"):
     TARGETS.append((f"float parsing of {workload} texts at most 1.2x std::from_chars",
                     f"float_parse_{workload}", "from_chars", 1.2))
+for size in (1, 2, 4):
+    for kind in ("hit", "miss"):
+        TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x memmem",
+                        f"search_find_{size}_{kind}", "memmem", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -1,6 +1,6 @@
-// Byte searches over slices: `memchr` (the first position of a byte) and
-// the wide form behind it, `memchr_aligned`, which compares 16 bytes per
-// instruction. `contains_zero_byte` is the 8-byte zero test for scans that
+// Byte searches over slices: `memchr` (the first position of a byte), the
+// wide form behind it, `memchr_aligned`, which compares 16 bytes per
+// instruction, and its mirror `memrchr_aligned` (the last position). `contains_zero_byte` is the 8-byte zero test for scans that
 // cannot know their length (C strings).
 //
 // Both read only bytes inside the slice (every load lies within it), so
@@ -36,16 +36,30 @@ inline u32 match_mask_16(const u8* at, u8 needle) {
 // when there is none. A plain index (not an Option) keeps the result in a
 // register through the callers' hot paths.
 [[gnu::visibility("default")]] usize memchr_aligned_index(u8 needle, const u8* data, usize len);
+// The index of the last `needle` in the `len` bytes at `data`, or `len`
+// when there is none.
+[[gnu::visibility("default")]] usize memrchr_aligned_index(u8 needle, const u8* data, usize len);
 } // namespace detail
 
 // The first index of `needle` in `haystack`, for inputs of any length:
 // under 16 bytes one at a time; otherwise the first 16 bytes unaligned,
-// then from the next 16-byte boundary 64 bytes per step (four 16-byte
+// then from the next 16-byte boundary 128 bytes per step (eight 16-byte
 // SSE2 compares folded into one test), then 16 per step, then the last 16
 // bytes unaligned. The compare's bit mask gives the exact index, so no
 // step goes back to single bytes.
 inline Option<usize> memchr_aligned(u8 needle, Slice<u8> haystack) {
   const usize index = detail::memchr_aligned_index(needle, haystack.data(), haystack.len());
+  if (index == haystack.len()) return None;
+  return index;
+}
+
+// The last index of `needle` in `haystack`, the mirror of
+// `memchr_aligned`: under 16 bytes one at a time from the end; otherwise
+// the last 16 bytes unaligned, then down from the 16-byte boundary below
+// them 128 bytes per step, then 16 per step, then the first 16 bytes
+// unaligned.
+inline Option<usize> memrchr_aligned(u8 needle, Slice<u8> haystack) {
+  const usize index = detail::memrchr_aligned_index(needle, haystack.data(), haystack.len());
   if (index == haystack.len()) return None;
   return index;
 }

@@ -5,6 +5,12 @@
 // on bytes (checked at run time, see str/converts.h), or the unchecked
 // constructors for text the caller has already validated. `as_bytes` needs
 // core/src/slice/slice.h.
+//
+// The searching members (contains, find, rfind, starts_with, strip_prefix,
+// trim, ...) are defined with the searchers (str/find.h, str/trim.h, which
+// say how they search); those that return an Option need
+// core/src/option/option.h where they are called. Splitting, trimming by a
+// predicate, substr_range and replacement are free functions beside them.
 #pragma once
 
 #include "core/src/primitive/int.h"
@@ -12,6 +18,12 @@
 namespace vesk::core::slice {
 template <class T> class Slice;
 } // namespace vesk::core::slice
+namespace vesk::core::option {
+template <class T> class Option;
+} // namespace vesk::core::option
+namespace vesk::core::character {
+class Char;
+} // namespace vesk::core::character
 
 namespace vesk::core::str {
 
@@ -96,11 +108,68 @@ public:
     return len_ < other.len_ ? -1 : len_ > other.len_ ? 1 : 0;
   }
 
+  // Searching (str/find.h): whether `needle` occurs, and the start of its
+  // first or last occurrence.
+  bool contains(Str needle) const;
+  bool contains(character::Char needle) const;
+  template <class Opt = option::Option<usize>> Opt find(Str needle) const;
+  template <class Opt = option::Option<usize>> Opt find(const character::Char& needle) const;
+  template <class Opt = option::Option<usize>> Opt rfind(Str needle) const;
+  template <class Opt = option::Option<usize>> Opt rfind(const character::Char& needle) const;
+
+  // Affixes and trimming (str/trim.h).
+  bool starts_with(Str prefix) const;
+  bool ends_with(Str suffix) const;
+  template <class Opt = option::Option<Str>> Opt strip_prefix(Str prefix) const;
+  template <class Opt = option::Option<Str>> Opt strip_suffix(Str suffix) const;
+  // Without leading and trailing White_Space.
+  Str trim() const;
+  Str trim_start() const;
+  Str trim_end() const;
+  // Without every leading (trailing) repetition of the text.
+  Str trim_start_matches(Str prefix) const;
+  Str trim_end_matches(Str suffix) const;
+
 private:
   constexpr Str(const char* data, usize length) : ptr_(data), len_(length) {}
   const char* ptr_;
   usize len_;
 };
+
+namespace detail {
+// The positions behind the Option-returning members: NOT_FOUND when the
+// needle does not occur.
+inline constexpr usize NOT_FOUND = ~usize{0};
+[[gnu::visibility("default")]] usize find_index(Str haystack, Str needle);
+[[gnu::visibility("default")]] usize find_index(Str haystack, const character::Char& needle);
+[[gnu::visibility("default")]] usize rfind_index(Str haystack, Str needle);
+[[gnu::visibility("default")]] usize rfind_index(Str haystack, const character::Char& needle);
+} // namespace detail
+
+template <class Opt> Opt Str::find(Str needle) const {
+  const usize index = detail::find_index(*this, needle);
+  return index == detail::NOT_FOUND ? Opt() : Opt(index);
+}
+template <class Opt> Opt Str::find(const character::Char& needle) const {
+  const usize index = detail::find_index(*this, needle);
+  return index == detail::NOT_FOUND ? Opt() : Opt(index);
+}
+template <class Opt> Opt Str::rfind(Str needle) const {
+  const usize index = detail::rfind_index(*this, needle);
+  return index == detail::NOT_FOUND ? Opt() : Opt(index);
+}
+template <class Opt> Opt Str::rfind(const character::Char& needle) const {
+  const usize index = detail::rfind_index(*this, needle);
+  return index == detail::NOT_FOUND ? Opt() : Opt(index);
+}
+template <class Opt> Opt Str::strip_prefix(Str prefix) const {
+  if (!starts_with(prefix)) return Opt();
+  return Opt(Str(ptr_ + prefix.len_, len_ - prefix.len_));
+}
+template <class Opt> Opt Str::strip_suffix(Str suffix) const {
+  if (!ends_with(suffix)) return Opt();
+  return Opt(Str(ptr_, len_ - suffix.len_));
+}
 
 } // namespace vesk::core::str
 
