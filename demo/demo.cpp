@@ -5,6 +5,7 @@
 
 #include "alloc/src/fmt/format.h"
 #include "alloc/src/str/case.h"
+#include "alloc/src/str/replace.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/fmt/format_args.h"
@@ -15,6 +16,8 @@
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "core/src/str/lossy.h"
+#include "core/src/str/split.h"
+#include "core/src/str/substr_range.h"
 #include "core/src/str/utf8_error.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
@@ -77,6 +80,25 @@ void heap_and_text() {
   print(format_args<"owned text   {} (capacity {})\n">(line.as_str(), line.capacity()));
   print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), alloc::str::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
                                                    alloc::str::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
+}
+
+// Searching text: every position found is a character boundary.
+void searching_text() {
+  const Str line = "  naïve key = value with spaces ; comment  ";
+  const Str body = line.trim();
+  const Str setting = *core::str::split(body, Char(U';')).next();
+  auto halves = core::str::split(setting, Char(U'='));
+  const Str key = halves.next()->trim();
+  const Str value = halves.next()->trim();
+  print(format_args<"search       [{}] -> key [{}], value [{}]\n">(line, key, value));
+  const auto range = *core::str::substr_range(body, value);
+  print(format_args<"             \"value\" at byte {}, last 'e' at {}, value spans {}..{}\n">(
+      *body.find("value"), *body.rfind(Char(U'e')), range.start, range.end));
+  print(format_args<"             words from the end:">());
+  auto words = core::str::rsplit("one two three", Char(U' '));
+  for (auto word = words.next(); word.is_some(); word = words.next()) print(format_args<" {}">(*word));
+  print(format_args<"\n             replace: {} / {}\n\n">(alloc::str::replace("a-b-c", "-", " + ").as_str(),
+                                                      alloc::str::replace("ab", "", "|").as_str()));
 }
 
 // Text to numbers: a value or an error with its fixed message, never a
@@ -142,6 +164,7 @@ void check_utf8(Slice<u8> bytes) {
 int main(int argc, char** argv) {
   numbers_table();
   heap_and_text();
+  searching_text();
   parsing_numbers();
   caught_panic();
   if (argc > 1) {
