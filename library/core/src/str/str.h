@@ -4,10 +4,12 @@
 // Ways to make one: a string literal (checked while compiling), `from_utf8`
 // on bytes (checked at run time, see str/converts.h), or the unchecked
 // constructors for text the caller has already validated. `as_bytes` needs
-// core/src/slice/slice.h.
+// core/src/slice/slice.h, `substr` core/src/panic/location.h (this header
+// only declares the types they use).
 #pragma once
 
 #include "core/src/primitive/int.h"
+#include "core/src/str/slice_error.h"
 
 namespace vesk::core::slice {
 template <class T> class Slice;
@@ -78,6 +80,18 @@ public:
   constexpr bool is_char_boundary(usize index) const {
     if (index == 0 || index == len_) return true;
     return index < len_ && static_cast<signed char>(ptr_[index]) >= -0x40;
+  }
+
+  // The text of bytes [begin, end). Panics with the caller's location
+  // (str/slice_error.h) unless begin <= end <= len() and both are character
+  // boundaries; in constant evaluation such a slice does not compile.
+  template <class At = panic::Location>
+  constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
+    if (begin > end || !is_char_boundary(begin) || !is_char_boundary(end)) [[unlikely]] {
+      if (__builtin_is_constant_evaluated()) slice_error_fail_ct(at);
+      slice_error_fail(*this, begin, end, at);
+    }
+    return Str(ptr_ + begin, end - begin);
   }
 
   friend constexpr bool operator==(Str a, Str b) {
