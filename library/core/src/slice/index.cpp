@@ -20,4 +20,16 @@ void RangeError::report(usize length, const panic::Location& location) const {
   slice_index_fail(0, end_, length, location);
 }
 
+namespace detail {
+
+void range_fail(ops::Range range, usize length, const panic::Location& location) {
+  try_range(range, length).error().report(length, location);
+}
+
+void range_inclusive_fail(usize start, usize end, bool exhausted, usize length, const panic::Location& location) {
+  try_range(ops::RangeInclusive{start, end, exhausted}, length).error().report(length, location);
+}
+
+} // namespace detail
+
 } // namespace vesk::core::slice::index

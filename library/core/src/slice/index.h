@@ -26,9 +26,6 @@
 #include "core/src/panic/location.h"
 #include "core/src/primitive/int.h"
 #include "core/src/result/result.h"
-
-#include <type_traits>
-
 namespace vesk::core::slice::index {
 
 // The start/end/length rule above.
@@ -78,14 +75,33 @@ constexpr result::Result<ops::Range, RangeError> try_range(ops::RangeInclusive r
   return result::Ok(ops::Range{range.start, range.end + 1});
 }
 
-// The checked exclusive range; panics through RangeError::report.
-template <class R>
-  requires(::std::is_same_v<R, ops::Range> || ::std::is_same_v<R, ops::RangeInclusive>)
-constexpr ops::Range range(R range, usize length, panic::Location at = panic::Location::caller()) {
-  result::Result<ops::Range, RangeError> checked = try_range(range, length);
-  if (checked.is_err()) [[unlikely]]
-    checked.error().report(length, at);
-  return checked.value();
+namespace detail {
+// The failing half of `range`, out of line: `try_range`'s error, reported.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void range_fail(ops::Range range, usize length,
+                                                                    const panic::Location& location);
+// The inclusive range start..=end in registers, not in memory.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void range_inclusive_fail(usize start, usize end, bool exhausted,
+                                                                              usize length,
+                                                                              const panic::Location& location);
+} // namespace detail
+
+// The checked exclusive range; panics through RangeError::report. The
+// check at the call site is two compares and a call on the cold path.
+constexpr ops::Range range(ops::Range range, usize length, panic::Location at = panic::Location::caller()) {
+  if (range.end > length || range.start > range.end) [[unlikely]]
+    detail::range_fail(range, length, at);
+  return range;
+}
+constexpr ops::Range range(ops::RangeInclusive range, usize length,
+                           panic::Location at = panic::Location::caller()) {
+  if (range.exhausted) {
+    if (range.end > length) [[unlikely]]
+      detail::range_inclusive_fail(range.start, range.end, true, length, at);
+    return ops::Range{range.end, range.end};
+  }
+  if (range.end >= length || range.start > range.end + 1) [[unlikely]]
+    detail::range_inclusive_fail(range.start, range.end, false, length, at);
+  return ops::Range{range.start, range.end + 1};
 }
 
 } // namespace vesk::core::slice::index
