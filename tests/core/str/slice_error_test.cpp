@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace vesk;
 using vesk::testing::ReportCase;
 
-constexpr Str TWO_BYTE = "a\xC3\xA9z";           // a é z: é is bytes 1..3
-constexpr Str FOUR_BYTE = "x\xF0\x9F\x98\x80";  // x 😀: the emoji is bytes 1..5
-constexpr Str COMBINING = "e\xCC\x81!";         // e U+0301 !: the accent is bytes 1..3, shown escaped
+constexpr Str TWO_BYTE = "a\xC3\xA9z";          // a é z: é is bytes 1..3
+constexpr Str FOUR_BYTE = "x\xF0\x9F\x98\x80"; // x 😀: the emoji is bytes 1..5
+constexpr Str COMBINING = "e\xCC\x81!";        // e U+0301 !: the accent is bytes 1..3, shown escaped
 
 // clang-format off
 TEST(StrSlice, ReportsTheFirstFailingRule) {
@@ -46,6 +49,63 @@ TEST(StrSlice, BoundariesSlice) {
   EXPECT_TRUE(TWO_BYTE.substr(0, 4) == TWO_BYTE);
   EXPECT_EQ(FOUR_BYTE.substr(1, 5).data(), FOUR_BYTE.data() + 1);
   static_assert(Str("h\xC3\xA9llo").substr(3, 6) == Str("llo"));
+}
+
+// Every begin and end up to two past the end of a text with characters of
+// each width, against the rule worked out from the characters themselves.
+TEST(StrSlice, EveryRangeOfAMixedText) {
+  struct Piece {
+    const char* bytes;
+    const char* debug;
+  };
+  const Piece pieces[] = {{"a", "'a'"},
+                          {"\xC3\xA9", "'\xC3\xA9'"},
+                          {"\xE2\x82\xAC", "'\xE2\x82\xAC'"},
+                          {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80'"},
+                          {"\xCC\x81", "'\\u{301}'"},
+                          {"z", "'z'"}};
+  ::std::string bytes;
+  struct Owner {
+    usize start, end;
+    const char* debug;
+  };
+  ::std::vector<Owner> owner; // per byte: the character it belongs to
+  for (const Piece& p : pieces) {
+    const usize start = bytes.size();
+    bytes += p.bytes;
+    for (usize i = start; i < bytes.size(); ++i) owner.push_back({start, bytes.size(), p.debug});
+  }
+  const Str text = Str::from_utf8_unchecked(bytes.data(), bytes.size());
+  const usize n = bytes.size();
+  const auto boundary = [&](usize i) { return i == n || (i < n && owner[i].start == i); };
+  const auto inside = [&](const char* which, usize i) {
+    return ::std::string(which) + " byte index " + ::std::to_string(i) + " is not a char boundary; it is inside " +
+           owner[i].debug + " (bytes " + ::std::to_string(owner[i].start) + ".." + ::std::to_string(owner[i].end) +
+           " of string)";
+  };
+  for (usize begin = 0; begin <= n + 2; ++begin) {
+    for (usize end = 0; end <= n + 2; ++end) {
+      ::std::string expected;
+      if (begin > n)
+        expected = "start byte index " + ::std::to_string(begin) + " is out of bounds for string of length " +
+                   ::std::to_string(n);
+      else if (end > n)
+        expected =
+            "end byte index " + ::std::to_string(end) + " is out of bounds for string of length " + ::std::to_string(n);
+      else if (begin > end)
+        expected = "byte range starts at " + ::std::to_string(begin) + " but ends at " + ::std::to_string(end);
+      else if (!boundary(begin))
+        expected = inside("start", begin);
+      else if (!boundary(end))
+        expected = inside("end", end);
+      Str got;
+      const vesk::testing::Caught caught = vesk::testing::catch_panic([&] { got = text.substr(begin, end); });
+      EXPECT_EQ(caught.message, expected) << begin << ".." << end;
+      if (expected.empty()) {
+        EXPECT_EQ(::std::string(got.char_data(), got.len()), bytes.substr(begin, end - begin)) << begin << ".." << end;
+      }
+    }
+  }
 }
 
 } // namespace
