@@ -26,6 +26,11 @@ int run(const char* name) {
   if (strcmp(name, "invalid_enum_max") == 0)
     core::panicking::panic_invalid_enum_construction(~u128{0}, {"checks.vsk", 16, 3});
   if (strcmp(name, "invalid_enum_zero") == 0) core::panicking::panic_invalid_enum_construction(0, {"checks.vsk", 17, 4});
+  // The location captured here: the line is written first, for the test.
+  if (strcmp(name, "caller_location") == 0) {
+    fprintf(stderr, "line %d\n", __LINE__ + 1);
+    core::panicking::panic_misaligned_pointer_dereference(4, 0x2a, Location::caller());
+  }
   if (strcmp(name, "inside_catch") == 0) {
     const auto caught = vesk::std::panic::catch_unwind(
         [] { core::panicking::panic_null_pointer_dereference({"checks.vsk", 18, 1}); });

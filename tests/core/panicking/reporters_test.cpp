@@ -121,6 +121,20 @@ TEST(Reporters, NonUnwindingChecksReportAndAbort) {
   }
 }
 
+// The location a program captures itself reaches the report unchanged.
+TEST(Reporters, NonUnwindingChecksReportTheCapturedLine) {
+  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+  const vesk::testing::ChildResult result = vesk::testing::run_program("nounwind_checks", {"caller_location"}, &env);
+  EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;
+  ::std::smatch line;
+  ASSERT_TRUE(::std::regex_search(result.err, line, ::std::regex("^line ([0-9]+)\n"))) << result.err;
+  EXPECT_TRUE(::std::regex_search(
+      result.err, ::std::regex(" panicked at tests/programs/nounwind_checks.cpp:" + line[1].str() +
+                               ":[0-9]+:\nmisaligned pointer dereference: address must be a multiple of 0x4 but is "
+                               "0x2a\n")))
+      << result.err;
+}
+
 // A non-unwinding check cannot be caught: even inside a catch point the
 // process ends after the report.
 TEST(Reporters, NonUnwindingChecksIgnoreCatchPoints) {

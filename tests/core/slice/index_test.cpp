@@ -2,9 +2,11 @@
 // of inclusive ranges, index bounds and copy_from_slice, each with its exact
 // message at the caller's line.
 
+#include "core/src/ops/range_debug.h"
 #include "core/src/slice/index.h"
 #include "core/src/slice/slice.h"
 #include "support/report.h"
+#include "support/sink.h"
 
 #include <gtest/gtest.h>
 
@@ -100,5 +102,14 @@ TEST(SliceIndex, CopyFromSlice) {
   SliceMut<int>().copy_from_slice(Slice<int>()); // empty to empty touches nothing
 }
 // clang-format on
+
+// The byte range in a text slicing report is this Debug; the options reach
+// both ends.
+TEST(SliceIndex, RangeDebug) {
+  const Range r{1, 3};
+  EXPECT_EQ(vesk::testing::format(format_args<"{:?}">(r)), "1..3");
+  EXPECT_EQ(vesk::testing::format(format_args<"{:02?}">(r)), "01..03");
+  EXPECT_EQ(vesk::testing::format(format_args<"{:#x?}">(Range{0, 255})), "0x0..0xff");
+}
 
 } // namespace
