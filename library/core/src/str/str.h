@@ -87,7 +87,11 @@ public:
   // boundaries; in constant evaluation such a slice does not compile.
   template <class At = panic::Location>
   constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
-    if (begin > end || !is_char_boundary(begin) || !is_char_boundary(end)) [[unlikely]] {
+    // The first byte of valid text is never a continuation byte, so only an
+    // index at the end needs no load; begin <= end <= len() keeps both loads
+    // inside the text.
+    if (end > len_ || begin > end || (begin != len_ && static_cast<signed char>(ptr_[begin]) < -0x40) ||
+        (end != len_ && static_cast<signed char>(ptr_[end]) < -0x40)) [[unlikely]] {
       if (__builtin_is_constant_evaluated()) slice_error_fail_ct(at);
       slice_error_fail(*this, begin, end, at);
     }
