@@ -15,8 +15,10 @@
 // start..end+1 and counts as inverted only when start > end + 1, so 3..=2 is
 // the empty range at 3; its end is beyond the length when end >= length
 // (end > length once it is exhausted, since an exhausted range is the empty
-// range at its end). The end is compared before end + 1 is formed, so
-// an end of the largest usize cannot wrap.
+// range at its end), and the report names the end as written: 0..=5 on
+// five elements is "range end index 5 out of range for slice of length 5".
+// The end is compared before end + 1 is formed, so an end of the largest
+// usize cannot wrap.
 //
 // Every reporter is cold and out of line, never returns, and reports the
 // Location it is given: the caller's. Nothing here allocates.
@@ -26,6 +28,7 @@
 #include "core/src/panic/location.h"
 #include "core/src/primitive/int.h"
 #include "core/src/result/result.h"
+
 namespace vesk::core::slice::index {
 
 // The start/end/length rule above.

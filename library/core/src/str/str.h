@@ -4,8 +4,7 @@
 // Ways to make one: a string literal (checked while compiling), `from_utf8`
 // on bytes (checked at run time, see str/converts.h), or the unchecked
 // constructors for text the caller has already validated. `as_bytes` needs
-// core/src/slice/slice.h, `substr` core/src/panic/location.h (this header
-// only declares the types they use).
+// core/src/slice/slice.h.
 #pragma once
 
 #include "core/src/primitive/int.h"
@@ -84,7 +83,8 @@ public:
 
   // The text of bytes [begin, end). Panics with the caller's location
   // (str/slice_error.h) unless begin <= end <= len() and both are character
-  // boundaries; in constant evaluation such a slice does not compile.
+  // boundaries; in constant evaluation such a slice does not compile. Needs
+  // core/src/panic/location.h where it is called.
   template <class At = panic::Location>
   constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
     // The first byte of valid text is never a continuation byte, so only an
