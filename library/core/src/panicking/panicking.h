@@ -42,6 +42,7 @@ class Arguments;
 class Formatter;
 struct Error;
 } // namespace vesk::core::fmt
+
 namespace vesk::core::panic {
 
 // What the core entries pass to the panic handler.
