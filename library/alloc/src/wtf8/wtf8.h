@@ -16,6 +16,11 @@
 // there is none); Debug quotes and escapes it as the Debug of a Str does,
 // with each surrogate as \u{d800} (lower-case digits).
 //
+// Slicing by byte range (`substr`) panics with the caller's location unless
+// both ends are code point boundaries inside the string; `slice_error_fail`
+// chooses the message as the slicing of a Str does, except that an end
+// inside a code point reports "byte index {} is not a code point boundary".
+//
 // FIXME: the conversions of Wtf8 into shared and boxed forms (`into_box`,
 // `into_rc`, `into_arc`) wait for the owning pointer types.
 #pragma once
@@ -34,6 +39,14 @@ namespace vesk::alloc::wtf8 {
 
 class Wtf8Buf;
 
+// The reporter of a failed `Wtf8::substr`, in this order: begin beyond the
+// length, end beyond the length, begin > end (the messages of a Str's
+// slicing), then "byte index {} is not a code point boundary" for begin,
+// then for end. Cold, out of line, never returns; reports the caller's
+// Location and allocates nothing.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void slice_error_fail(Slice<u8> bytes, usize begin, usize end,
+                                                                          const Location& location);
+
 class [[gnu::visibility("default")]] Wtf8 {
 public:
   constexpr Wtf8() = default;
@@ -44,6 +57,20 @@ public:
   constexpr Slice<u8> as_bytes() const { return bytes_; }
   constexpr usize len() const { return bytes_.len(); }
   constexpr bool is_empty() const { return bytes_.is_empty(); }
+
+  // True at 0, at the end, and before every byte that is not a
+  // continuation byte (a surrogate pair is always one 4-byte sequence).
+  constexpr bool is_code_point_boundary(usize index) const {
+    if (index == 0 || index == len()) return true;
+    return index < len() && static_cast<i8>(bytes_.data()[index]) >= -0x40;
+  }
+  // The code points of bytes [begin, end); panics (`slice_error_fail`)
+  // unless begin <= end <= len() and both are code point boundaries.
+  Wtf8 substr(usize begin, usize end, Location at = Location::caller()) const {
+    if (begin > end || !is_code_point_boundary(begin) || !is_code_point_boundary(end)) [[unlikely]]
+      slice_error_fail(bytes_, begin, end, at);
+    return Wtf8(Slice<u8>(bytes_.data() + begin, end - begin));
+  }
 
   // The byte index of the first surrogate sequence at or after `from`.
   Option<usize> next_surrogate(usize from) const;

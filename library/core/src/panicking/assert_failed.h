@@ -19,6 +19,20 @@
 #include "core/src/primitive/int.h"
 
 namespace vesk::core::panicking {
+// The pattern of a failed "matches" assertion, whose Debug writes it as it
+// is, without quotes or escapes.
+struct PatternText {
+  str::Str text;
+};
+} // namespace vesk::core::panicking
+
+namespace vesk::core::fmt {
+template <> struct Debug<panicking::PatternText> {
+  static Result fmt(const panicking::PatternText& pattern, Formatter& f) { return f.write_str(pattern.text); }
+};
+} // namespace vesk::core::fmt
+
+namespace vesk::core::panicking {
 
 enum class AssertKind : u8 { Eq = 0, Ne = 1, Match = 2 };
 
@@ -35,4 +49,13 @@ template <class T, class U>
   assert_failed_inner(kind, fmt::DebugRef(left), fmt::DebugRef(right), message, location);
 }
 
+// A value that did not match `pattern` (the pattern's source text).
+template <class T>
+[[noreturn, gnu::cold]] void assert_matches_failed(const T& left, str::Str pattern, const fmt::Arguments* message,
+                                                   panic::Location location = panic::Location::caller()) {
+  const PatternText right{pattern};
+  assert_failed_inner(AssertKind::Match, fmt::DebugRef(left), fmt::DebugRef(right), message, location);
+}
+
 } // namespace vesk::core::panicking
+

@@ -52,45 +52,6 @@ void panic_bounds_check(usize index, usize length, const panic::Location& locati
   panic_fmt(format_args<"index out of bounds: the len is {} but the index is {}">(length, index), location);
 }
 
-void slice_index_fail(usize start, usize end, usize length, const panic::Location& location) {
-  if (start > length)
-    panic_fmt(format_args<"range start index {} out of range for slice of length {}">(start, length), location);
-  if (end <= length && start > end)
-    panic_fmt(format_args<"slice index starts at {} but ends at {}">(start, end), location);
-  panic_fmt(format_args<"range end index {} out of range for slice of length {}">(end, length), location);
-}
-
-void option_unwrap_failed(const panic::Location& location) {
-  panic("called `Option::unwrap()` on a `None` value", location);
-}
-
-void option_expect_failed(str::Str message, const panic::Location& location) {
-  panic_fmt(format_args<"{}">(message), location);
-}
-
-namespace {
-// An erased value with its Debug function, formattable as one argument.
-struct ErasedDebug {
-  const void* value;
-  ErasedDebugFn debug;
-};
-} // namespace
-
-} // namespace vesk::core::panicking
-
-namespace vesk::core::fmt {
-template <> struct Debug<panicking::ErasedDebug> {
-  static Result fmt(const panicking::ErasedDebug& erased, Formatter& f) { return erased.debug(erased.value, f); }
-};
-} // namespace vesk::core::fmt
-
-namespace vesk::core::panicking {
-
-void result_unwrap_failed(str::Str message, const void* error, ErasedDebugFn error_debug,
-                          const panic::Location& location) {
-  panic_fmt(format_args<"{}: {:?}">(message, ErasedDebug{error, error_debug}), location);
-}
-
 void formatting_argument_out_of_range(const panic::Location& location) {
   panic("Formatting argument out of range", location);
 }

@@ -5,9 +5,31 @@
 // layer defines. Reporters are out of line and cold so that a check at its
 // call site is a compare and a conditional call; each takes the Location of
 // the code that failed and passes it on unchanged.
+//
+// The reporters live beside the subject they serve, and this header
+// includes the ones that only need declarations:
+// - the language's arithmetic checks, `panic_const::*` (panic_const.h);
+// - the checks that must not unwind: null and misaligned pointers, invalid
+//   enum values (nounwind_checks.h);
+// - slicing: `slice::index::slice_index_fail` (also named here, as
+//   `panicking::slice_index_fail`), `RangeError::report` and the range
+//   checks in slice/index.h, `copy_from_slice` in slice/copy_from_slice.h;
+// - text: `str::slice_error_fail` (str/slice_error.h);
+// - unwrapping: `option::unwrap_failed`, `option::expect_failed`
+//   (option/unwrap_failed.h), `result::unwrap_failed`
+//   (result/unwrap_failed.h);
+// - assertions: `assert_failed` (assert_failed.h);
+// - cells: cell/panics.h; the vector index checks in alloc/src/vec/vec.h,
+//   the shared counter's overflow in alloc/src/sync/arc_overflow.h and
+//   platform strings in alloc/src/wtf8/wtf8.h.
 #pragma once
 
+#include "core/src/option/unwrap_failed.h"
+#include "core/src/panicking/nounwind_checks.h"
+#include "core/src/panicking/panic_const.h"
 #include "core/src/primitive/int.h"
+#include "core/src/result/unwrap_failed.h"
+#include "core/src/str/str.h"
 
 namespace vesk::core::panic {
 struct Location;
@@ -20,9 +42,6 @@ class Arguments;
 class Formatter;
 struct Error;
 } // namespace vesk::core::fmt
-namespace vesk::core::result {
-template <class T, class E> class Result;
-} // namespace vesk::core::result
 
 namespace vesk::core::panic {
 
@@ -42,8 +61,6 @@ vesk_begin_unwind(const vesk::core::panic::PanicInfo& info);
 } // namespace __veskc
 
 namespace vesk::core::panicking {
-
-using ErasedDebugFn = result::Result<void, fmt::Error> (*)(const void* value, fmt::Formatter& formatter);
 
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_fmt(fmt::Arguments message,
                                                                    const panic::Location& location);
@@ -68,21 +85,32 @@ panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic:
 // "index out of bounds: the len is {} but the index is {}"
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_bounds_check(usize index, usize length,
                                                                             const panic::Location& location);
-// The start/end/length rule of slice indexing.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void slice_index_fail(usize start, usize end, usize length,
-                                                                          const panic::Location& location);
-// "called `Option::unwrap()` on a `None` value"
-[[noreturn, gnu::cold, gnu::visibility("default")]] void option_unwrap_failed(const panic::Location& location);
-[[noreturn, gnu::cold, gnu::visibility("default")]] void option_expect_failed(str::Str message,
-                                                                              const panic::Location& location);
-// "{}: {:?}" with the message and the error.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void result_unwrap_failed(str::Str message,
-                                                                              const void* error,
-                                                                              ErasedDebugFn error_debug,
-                                                                              const panic::Location& location);
 // "Formatting argument out of range": a width or precision taken from an
 // argument does not fit 16 bits.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void
 formatting_argument_out_of_range(const panic::Location& location);
 
+// The names the earlier checks call; each is the reporter of its subject.
+using ErasedDebugFn = result::ErasedDebugFn;
+[[noreturn, gnu::always_inline]] inline void option_unwrap_failed(const panic::Location& location) {
+  option::unwrap_failed(location);
+}
+[[noreturn, gnu::always_inline]] inline void option_expect_failed(str::Str message, const panic::Location& location) {
+  option::expect_failed(message, location);
+}
+[[noreturn, gnu::always_inline]] inline void result_unwrap_failed(str::Str message, const void* error,
+                                                                  ErasedDebugFn error_debug,
+                                                                  const panic::Location& location) {
+  result::unwrap_failed(message, error, error_debug, location);
+}
+
+} // namespace vesk::core::panicking
+
+namespace vesk::core::slice::index {
+[[noreturn, gnu::cold, gnu::visibility("default")]] void slice_index_fail(usize start, usize end, usize length,
+                                                                          const panic::Location& location);
+} // namespace vesk::core::slice::index
+
+namespace vesk::core::panicking {
+using slice::index::slice_index_fail;
 } // namespace vesk::core::panicking

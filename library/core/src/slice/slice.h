@@ -3,12 +3,16 @@
 // A slice is a pointer and a length; it never owns or frees what it points
 // at. Slice<T> reads, SliceMut<T> may also write. Indexing with [] checks
 // the bounds and panics with the caller's location; `get` returns an Option
-// instead. Bytes are Slice<u8>.
+// instead. Bytes are Slice<u8>. Ranges are checked as slice/index.h says;
+// an inclusive range start..=end is `subslice(ops::RangeInclusive{...})`.
 #pragma once
 
+#include "core/src/ops/range.h"
 #include "core/src/panic/location.h"
 #include "core/src/panicking/panicking.h"
 #include "core/src/primitive/int.h"
+#include "core/src/slice/copy_from_slice.h"
+#include "core/src/slice/index.h"
 
 #include <type_traits>
 
@@ -51,6 +55,11 @@ public:
       panicking::slice_index_fail(start, end, len_, at);
     return Slice(ptr_ + start, end - start);
   }
+  // The elements start..=end; panics through the range check of slice/index.h.
+  constexpr Slice subslice(ops::RangeInclusive range, panic::Location at = panic::Location::caller()) const {
+    const ops::Range checked = index::range(range, len_, at);
+    return Slice(ptr_ + checked.start, checked.end - checked.start);
+  }
   constexpr Slice from(usize start, panic::Location at = panic::Location::caller()) const {
     return subslice(start, len_, at);
   }
@@ -87,6 +96,21 @@ public:
     if (start > end || end > len_) [[unlikely]]
       panicking::slice_index_fail(start, end, len_, at);
     return SliceMut(ptr_ + start, end - start);
+  }
+  constexpr SliceMut subslice(ops::RangeInclusive range, panic::Location at = panic::Location::caller()) const {
+    const ops::Range checked = index::range(range, len_, at);
+    return SliceMut(ptr_ + checked.start, checked.end - checked.start);
+  }
+
+  // Copies `source` over these elements, which must be as many: otherwise
+  // panics "copy_from_slice: source slice length (..) does not match
+  // destination slice length (..)". The two may not overlap.
+  void copy_from_slice(Slice<T> source, panic::Location at = panic::Location::caller()) const
+    requires ::std::is_trivially_copyable_v<T>
+  {
+    if (source.len() != len_) [[unlikely]]
+      copy_from_slice_impl::len_mismatch_fail(len_, source.len(), at);
+    if (len_ != 0) __builtin_memcpy(ptr_, source.data(), len_ * sizeof(T));
   }
 
 private:

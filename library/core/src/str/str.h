@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/src/primitive/int.h"
+#include "core/src/str/slice_error.h"
 
 namespace vesk::core::slice {
 template <class T> class Slice;
@@ -90,6 +91,23 @@ public:
   constexpr bool is_char_boundary(usize index) const {
     if (index == 0 || index == len_) return true;
     return index < len_ && static_cast<signed char>(ptr_[index]) >= -0x40;
+  }
+
+  // The text of bytes [begin, end). Panics with the caller's location
+  // (str/slice_error.h) unless begin <= end <= len() and both are character
+  // boundaries; in constant evaluation such a slice does not compile. Needs
+  // core/src/panic/location.h where it is called.
+  template <class At = panic::Location>
+  constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
+    // The first byte of valid text is never a continuation byte, so only an
+    // index at the end needs no load; begin <= end <= len() keeps both loads
+    // inside the text.
+    if (end > len_ || begin > end || (begin != len_ && static_cast<signed char>(ptr_[begin]) < -0x40) ||
+        (end != len_ && static_cast<signed char>(ptr_[end]) < -0x40)) [[unlikely]] {
+      if (__builtin_is_constant_evaluated()) slice_error_fail_ct(at);
+      slice_error_fail(*this, begin, end, at);
+    }
+    return Str(ptr_ + begin, end - begin);
   }
 
   friend constexpr bool operator==(Str a, Str b) {

@@ -1,0 +1,17 @@
+// The reporter of a shared-ownership counter that would overflow: a clone
+// of an Arc whose strong count has passed the largest isize. Panics "Arc
+// counter overflow"; cold, out of line, never returns, reports the
+// Location it is given (the caller's) and allocates nothing.
+//
+// FIXME: Arc itself is not built yet; its clone will call this.
+#pragma once
+
+namespace vesk::core::panic {
+struct Location;
+} // namespace vesk::core::panic
+
+namespace vesk::alloc::sync {
+
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_arc_overflow(const core::panic::Location& location);
+
+} // namespace vesk::alloc::sync
