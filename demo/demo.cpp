@@ -125,18 +125,27 @@ void parsing_numbers() {
       print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
   }
   // Exactly halfway between two binary32 values: the tie goes to even.
-  print(format_args<"  524288.03125 as f32 -> {:#x}\n\n">(__builtin_bit_cast(u32, core::num::parse_f32("524288.03125").value())));
+  print(format_args<"  524288.03125 as f32 -> {:#x}\n">(__builtin_bit_cast(u32, core::num::parse_f32("524288.03125").value())));
 }
 
-// A panic deep in a computation, caught: its report goes to standard error
-// and the payload comes back to the caller.
-void caught_panic() {
+template <class R> void print_caught(R result) {
+  if (result.is_ok()) return;
+  const vesk::std::panic::Payload payload = result.release_error();
+  print(format_args<"caught panic \"{}\"\n">(vesk::std::panic::payload_as_str(payload.as_ref())));
+}
+
+// Panics deep in a computation, caught: each report goes to standard error
+// with the line that failed, and the payload comes back to the caller.
+void caught_panics() {
   const alloc::vec::Vec<int> empty;
-  auto result = vesk::std::panic::catch_unwind([&] { return empty.as_slice()[3]; });
-  if (result.is_err()) {
-    const vesk::std::panic::Payload payload = result.release_error();
-    print(format_args<"caught panic \"{}\"\n\n">(vesk::std::panic::payload_as_str(payload.as_ref())));
-  }
+  const Str word = "café";
+  print_caught(vesk::std::panic::catch_unwind([&] { return empty.as_slice()[3]; }));
+  print_caught(vesk::std::panic::catch_unwind([&] { return word.substr(0, 4).len(); }));
+  print_caught(vesk::std::panic::catch_unwind([] {
+    const int items[5] = {1, 2, 3, 4, 5};
+    return Slice<int>(items, 5).subslice(core::ops::RangeInclusive{0, 5}).len();
+  }));
+  print(format_args<"\n">());
 }
 
 void check_utf8(Slice<u8> bytes) {
@@ -166,7 +175,7 @@ int main(int argc, char** argv) {
   heap_and_text();
   searching_text();
   parsing_numbers();
-  caught_panic();
+  caught_panics();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));
