@@ -4,7 +4,6 @@
 #include "alloc/src/vec/vec_debug.h"
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/format_args.h"
-#include "core/src/ffi/copy_find_nul.h"
 #include "core/src/fmt/num.h"
 #include "core/src/slice/memchr.h"
 #include "core/src/str/converts.h"
@@ -15,32 +14,8 @@ namespace vesk::alloc::ffi {
 
 CString::CString() : inner_(vec::Vec<u8>::with_capacity(1)) { inner_.push(0); }
 
-namespace {
-// Kept out of the copy's hot path: the error holding the copied bytes.
-[[gnu::cold, gnu::noinline]] Result<CString, NulError> nul_error(u8* data, usize length, usize position) {
+Result<CString, NulError> CString::nul_error(u8* data, usize length, usize position) {
   return Err(NulError(position, vec::Vec<u8>::from_raw_parts(data, length, length + 1)));
-}
-} // namespace
-
-Result<CString, NulError> CString::make(Slice<u8> bytes) {
-  const usize length = bytes.len();
-  // The one allocation, exactly the bytes and the NUL, straight from the
-  // allocator (the general growth path has nothing to decide here); the
-  // checks are those of a vector's: a size past the largest object is a
-  // capacity overflow, a failed allocation goes to the handler.
-  if (length >= raw_vec::ISIZE_MAX) [[unlikely]]
-    raw_vec::capacity_overflow();
-  const alloc::Layout layout{length + 1, 1};
-  u8* data = alloc::alloc(layout);
-  if (data == nullptr) [[unlikely]]
-    alloc::handle_alloc_error(layout);
-  // One pass copies the bytes and looks for a NUL among them. The result
-  // is built straight in the caller's slot once the bytes are in place.
-  const usize nul = core::ffi::copy_find_nul(data, bytes.data(), length);
-  if (nul != length) [[unlikely]]
-    return nul_error(data, length, nul);
-  data[length] = 0;
-  return Ok(CString(vec::Vec<u8>::from_raw_parts(data, length + 1, length + 1)));
 }
 
 Result<CString, NulError> CString::make(vec::Vec<u8>&& bytes) {
