@@ -17,14 +17,14 @@ namespace {
 // header needed). Each step tests 64 or 128 bytes as one; the step that
 // finds a special byte locates it one vector at a time.
 //
-// The range: adding 0x81 moves 0x20..0x7E to 0xA1..0xFF and every other
-// byte to 0x00..0xA0, so a block holds a byte outside the range exactly
-// when the unsigned minimum of its shifted bytes is at most 0xA0; a block
-// costs one add per vector, one minimum per vector after the first and one
-// final compare.
+// The 16-byte form tests the range with unsigned bytes (SSE2 has no signed
+// byte minimum): adding 0x81 moves 0x20..0x7E to 0xA1..0xFF and every
+// other byte to 0x00..0xA0, so a block holds a byte outside the range
+// exactly when the unsigned minimum of its shifted bytes is at most 0xA0;
+// a block costs one add per vector, one minimum per vector after the first
+// and one final compare.
 using Bytes16 = u8 __attribute__((vector_size(16)));
 using Chars16 = char __attribute__((vector_size(16)));
-using Bytes32 = u8 __attribute__((vector_size(32)));
 using Chars32 = char __attribute__((vector_size(32)));
 
 constexpr u8 RANGE_SHIFT = 0x81;
@@ -46,33 +46,40 @@ Bytes16 quote_or_backslash(Bytes16 v) { return (v == '"') | (v == '\\'); }
 u32 bits(Bytes16 lanes) { return static_cast<u32>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars16>(lanes))); }
 u32 special_bits(Bytes16 v) { return bits(outside_range(v + RANGE_SHIFT) | quote_or_backslash(v)); }
 
-// The 32-byte form finds the quote and the backslash with one table
-// lookup: vpshufb indexes a 16-byte table (within each 128-bit half) by
-// the low four bits of each byte and gives 0 for bytes with the top bit
-// set. The table holds 0x22 at 2, 0x5C at 12 and its own index elsewhere,
-// so a byte equals its lookup exactly when it is the quote, the backslash
-// or below 0x10; those low bytes are outside the range anyway.
-constexpr Chars32 QUOTE_OR_BACKSLASH_TABLE = {0, 1, 0x22, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x5C, 13, 14, 15,
-                                              0, 1, 0x22, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x5C, 13, 14, 15};
+// The 32-byte form reads the bytes as signed: those below 0x20 and those
+// from 0x80 on are exactly the ones below 0x20 as signed bytes, so the
+// signed minimum of a block needs no shift. The quote, the backslash and
+// 0x7F are found with one table lookup: vpshufb indexes a 16-byte table
+// (within each 128-bit half) by the low four bits of each byte and gives 0
+// for bytes with the top bit set. The table holds 0x22 at 2, 0x5C at 12,
+// 0x7F at 15 and its own index elsewhere, so a byte equals its lookup
+// exactly when it is one of those three or below 0x10 (already special).
+using SignedChars32 = signed char __attribute__((vector_size(32)));
+constexpr Chars32 QUOTE_BACKSLASH_DELETE_TABLE = {0, 1, 0x22, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x5C, 13, 14, 0x7F,
+                                                  0, 1, 0x22, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x5C, 13, 14, 0x7F};
 
-[[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 load_32(const u8* at) {
-  Bytes32 v;
+[[gnu::target("avx2"), gnu::always_inline]] inline SignedChars32 load_32(const u8* at) {
+  SignedChars32 v;
   __builtin_memcpy(&v, at, sizeof v);
   return v;
 }
-[[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 min_u8(Bytes32 a, Bytes32 b) { return a < b ? a : b; }
-[[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 outside_range(Bytes32 shifted_min) {
-  return min_u8(shifted_min, Bytes32{} + RANGE_LIMIT) == shifted_min;
+[[gnu::target("avx2"), gnu::always_inline]] inline SignedChars32 min_i8(SignedChars32 a, SignedChars32 b) {
+  return a < b ? a : b;
 }
-[[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 quote_or_backslash(Bytes32 v) {
+// All ones in the lanes below 0x20 as signed bytes, for one vector or the
+// minimum of several.
+[[gnu::target("avx2"), gnu::always_inline]] inline SignedChars32 below_space_or_high(SignedChars32 v) {
+  return SignedChars32{} + 0x20 > v;
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline SignedChars32 quote_backslash_or_delete(SignedChars32 v) {
   const Chars32 chars = reinterpret_cast<Chars32>(v);
-  return reinterpret_cast<Bytes32>(chars == __builtin_ia32_pshufb256(QUOTE_OR_BACKSLASH_TABLE, chars));
+  return reinterpret_cast<SignedChars32>(chars == __builtin_ia32_pshufb256(QUOTE_BACKSLASH_DELETE_TABLE, chars));
 }
-[[gnu::target("avx2"), gnu::always_inline]] inline u32 bits(Bytes32 lanes) {
+[[gnu::target("avx2"), gnu::always_inline]] inline u32 bits(SignedChars32 lanes) {
   return static_cast<u32>(__builtin_ia32_pmovmskb256(reinterpret_cast<Chars32>(lanes)));
 }
-[[gnu::target("avx2"), gnu::always_inline]] inline u32 special_bits(Bytes32 v) {
-  return bits(outside_range(v + RANGE_SHIFT) | quote_or_backslash(v));
+[[gnu::target("avx2"), gnu::always_inline]] inline u32 special_bits(SignedChars32 v) {
+  return bits(below_space_or_high(v) | quote_backslash_or_delete(v));
 }
 
 // Below this many bytes the 16-byte form is as fast, and asking which form
@@ -102,12 +109,9 @@ const u8* skip_plain_ascii_16(const u8* at, const u8* end) {
 
 [[gnu::target("avx2")]] const u8* skip_plain_ascii_32(const u8* at, const u8* end) {
   while (end - at >= 128) {
-    const auto a = load_32(at), b = load_32(at + 32), c = load_32(at + 64),
-               d = load_32(at + 96);
-    const Bytes32 shifted_min =
-        min_u8(min_u8(a + RANGE_SHIFT, b + RANGE_SHIFT), min_u8(c + RANGE_SHIFT, d + RANGE_SHIFT));
-    if (bits(outside_range(shifted_min) | quote_or_backslash(a) | quote_or_backslash(b) | quote_or_backslash(c) |
-             quote_or_backslash(d)) != 0)
+    const auto a = load_32(at), b = load_32(at + 32), c = load_32(at + 64), d = load_32(at + 96);
+    if (bits(below_space_or_high(min_i8(min_i8(a, b), min_i8(c, d))) | quote_backslash_or_delete(a) |
+             quote_backslash_or_delete(b) | quote_backslash_or_delete(c) | quote_backslash_or_delete(d)) != 0)
       break;
     at += 128;
   }
