@@ -4,12 +4,15 @@
 
 #include "alloc/src/ffi/c_string.h"
 #include "alloc/src/fmt/format.h"
+#include "core/src/arch/cpu_features.h"
 #include "core/src/ffi/c_str.h"
+#include "core/src/ffi/copy_find_nul.h"
 #include "core/src/slice/memchr.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -171,6 +174,49 @@ TEST(CStr, DebugIsTheEscapedByteStringWithoutTheNul) {
   const ::std::string bytes("fo\x80\xFF\t\"'\\\xC3\xA9\0", 11);
   EXPECT_EQ(debug(CStr::from_bytes_with_nul(bytes_of(bytes)).unwrap()), "\"fo\\x80\\xff\\t\\\"\\'\\\\\xC3\xA9\"");
   EXPECT_EQ(debug(CString::make(Str("a\x01")).unwrap()), "\"a\\x01\"");
+}
+
+// CString::make copies and looks for the NUL in one pass, in a 16-byte form
+// and a 32-byte one (AVX2, long inputs). Each must copy every byte (even
+// after a NUL, since the error hands the bytes back), write nothing past
+// them, and report the first NUL in every position of each step; bytes
+// next to zero (0x01, 0x80, 0xFF) are the ones a wrong zero test confuses
+// with it. The source is a heap block of exactly the length, so a load past
+// it shows under the address sanitizer.
+TEST(CopyFindNul, EveryFormCopiesAllBytesAndFindsTheFirstNul) {
+  using core::ffi::detail::copy_find_nul_16;
+  using core::ffi::detail::copy_find_nul_32;
+  using core::ffi::detail::copy_find_nul_long;
+  ::std::vector<::std::pair<const char*, usize (*)(u8*, const u8*, usize)>> forms = {
+      {"16", copy_find_nul_16},
+      {"long", copy_find_nul_long},
+      {"inline", [](u8* to, const u8* from, usize len) { return core::ffi::copy_find_nul(to, from, len); }}};
+  if (core::arch::has_avx2()) forms.push_back({"32", copy_find_nul_32});
+  ::std::vector<usize> lengths;
+  for (usize len = 0; len <= 300; ++len) lengths.push_back(len);
+  for (const usize len : {511, 512, 513, 4096}) lengths.push_back(len);
+  const u8 noise[] = {0x01, 0x80, 0xFF, 'a'};
+  for (const usize len : lengths) {
+    ::std::vector<usize> nuls;
+    if (len <= 300) {
+      for (usize at = 0; at <= len; ++at) nuls.push_back(at); // len: no NUL
+    } else {
+      for (const usize at : {usize{0}, usize{31}, usize{200}, len - 33, len - 1, len}) nuls.push_back(at);
+    }
+    for (const usize at : nuls) {
+      ::std::vector<u8> source(len);
+      for (usize i = 0; i < len; ++i) source[i] = noise[i % 4];
+      if (at < len) source[at] = 0;
+      if (at + 2 < len) source[len - 1] = 0; // a later NUL must not win
+      for (const auto& [name, copy] : forms) {
+        ::std::vector<u8> target(len + 16, 0xEE);
+        ASSERT_EQ(copy(target.data(), source.data(), len), at) << name << " len " << len << " NUL at " << at;
+        ASSERT_TRUE(::std::equal(source.begin(), source.end(), target.begin())) << name << " len " << len;
+        ASSERT_TRUE(::std::all_of(target.begin() + static_cast<isize>(len), target.end(), [](u8 b) { return b == 0xEE; }))
+            << name << " wrote past " << len;
+      }
+    }
+  }
 }
 
 TEST(CString, MakeHasExactStorage) {

@@ -6,6 +6,7 @@
 #include "alloc/src/collections/try_reserve_error_debug.h"
 #include "alloc/src/string/string_debug.h"
 #include "alloc/src/vec/vec_debug.h"
+#include "core/src/arch/cpu_features.h"
 #include "core/src/ascii/escape.h"
 #include "core/src/char/decode_utf16.h"
 #include "core/src/char/errors.h"
@@ -496,21 +497,64 @@ TEST(Escape, DebugOfTextAgreesWithTheCharacterEscapeEverywhere) {
 }
 
 TEST(Escape, DebugOfTextFindsSpecialBytesAtEveryOffset) {
-  // The run scan works 64 and 16 bytes at a time: a byte to escape (or a
-  // non-ASCII character, or the edges of the plain range) at every offset
-  // of texts longer than one step.
+  // The run scan works 128, 64, 32 and 16 bytes at a time (texts of 128
+  // bytes or more take the 32-byte form where the processor has it): a
+  // byte to escape (or a non-ASCII character, or the edges of the plain
+  // range) at every offset of texts longer than one step.
   const u32 specials[] = {0x00, 0x1F, 0x20, 0x7E, 0x7F, '"', '\\', '\'', 0xE9, 0x301, 0x1F600};
   for (const u32 code : specials) {
     u8 bytes[4];
     const Str encoded = Char::from_u32_unchecked(code).encode_utf8(bytes);
     const ::std::string escaped = escape_ext(code, false, true);
-    for (usize length : {usize{15}, usize{16}, usize{63}, usize{64}, usize{65}, usize{150}}) {
+    for (usize length : {usize{15}, usize{16}, usize{63}, usize{64}, usize{65}, usize{127}, usize{150}, usize{300}}) {
       for (usize at = 0; at < length; ++at) {
         ::std::string text(length, 'x'), expected(length, 'x');
         text.replace(at, 1, encoded.char_data(), encoded.len());
         expected.replace(at, 1, escaped);
         const Str view = Str::from_utf8_unchecked(text.data(), text.size());
         ASSERT_EQ(format(format_args<"{:?}">(view)), "\"" + expected + "\"") << code << " at " << at;
+      }
+    }
+  }
+}
+
+// The plain-run scan has a 16-byte form and a 32-byte one (AVX2, for long
+// texts); both must stop at exactly the first byte outside 0x20..0x7E or
+// equal to the quote or the backslash, in every position of each of their
+// steps (128 or 64 bytes, one vector, the bytewise tail). The buffers are
+// heap blocks of exactly the scanned length, so a load past the end shows
+// under the address sanitizer.
+TEST(Escape, PlainRunScanFormsStopAtTheFirstSpecialByte) {
+  using core::str::detail::skip_plain_ascii;
+  using core::str::detail::skip_plain_ascii_16;
+  using core::str::detail::skip_plain_ascii_32;
+  ::std::vector<::std::pair<const char*, const u8* (*)(const u8*, const u8*)>> forms = {
+      {"16", skip_plain_ascii_16}, {"dispatch", skip_plain_ascii}};
+  if (core::arch::has_avx2()) forms.push_back({"32", skip_plain_ascii_32});
+  const auto is_plain = [](u8 b) { return b >= 0x20 && b <= 0x7E && b != '"' && b != '\\'; };
+  // Every byte value at positions that start, end or straddle a step.
+  const usize positions[] = {0, 1, 15, 16, 31, 32, 33, 63, 64, 95, 127, 128, 129, 160, 191, 255, 256, 299};
+  for (usize value = 0; value < 256; ++value) {
+    for (const usize at : positions) {
+      ::std::vector<u8> text(300, 'x');
+      text[at] = static_cast<u8>(value);
+      const usize expected = is_plain(static_cast<u8>(value)) ? text.size() : at;
+      for (const auto& [name, scan] : forms)
+        ASSERT_EQ(static_cast<usize>(scan(text.data(), text.data() + text.size()) - text.data()), expected)
+            << name << " byte " << value << " at " << at;
+    }
+  }
+  // The bytes at the edges of the tests, at every position of every length.
+  const u8 edges[] = {0x00, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x5B, 0x5C, 0x5D, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xFF};
+  for (usize len = 0; len <= 300; ++len) {
+    for (const u8 edge : edges) {
+      for (usize at = 0; at <= len; ++at) { // at == len: none inside
+        ::std::vector<u8> text(len, '~');
+        if (at < len) text[at] = edge;
+        const usize expected = at < len && !is_plain(edge) ? at : len;
+        for (const auto& [name, scan] : forms)
+          ASSERT_EQ(static_cast<usize>(scan(text.data(), text.data() + len) - text.data()), expected)
+              << name << " byte " << int(edge) << " at " << at << " of " << len;
       }
     }
   }

@@ -170,4 +170,35 @@ TEST(StringCase, RandomTextAgreesWithTheModel) {
   }
 }
 
+// Leading ASCII is converted a block at a time: 16 bytes, or 32 where the
+// processor has AVX2 and the text is 256 bytes or longer, four blocks per
+// ASCII test while they last. The first non-ASCII character, at every
+// offset of those steps, hands over to the character path; the output must
+// not depend on where that happens. Letters next to the ranges ('@', '[',
+// '`', '{') are what a wrong range test would change.
+TEST(StringCase, AsciiBlocksHandOverAtEveryOffset) {
+  ::std::string error;
+  const Data* d = ucd::load(&error);
+  ASSERT_NE(d, nullptr) << "the Unicode data files are required: " << error;
+  const char letters[] = "@AMZ[`amz{ 09~";
+  ::std::vector<size_t> lengths;
+  for (size_t len = 0; len <= 400; ++len) lengths.push_back(len);
+  for (const size_t len : {1000, 4096}) lengths.push_back(len);
+  for (const size_t len : lengths) {
+    for (const bool ascii_only : {true, false}) {
+      ::std::vector<uint32_t> chars;
+      for (size_t i = 0; i < len; ++i) chars.push_back(static_cast<unsigned char>(letters[(i * 5) % 14]));
+      if (!ascii_only) {
+        for (const uint32_t c : {0xE9u, 0x3A3u, uint32_t{'B'}, uint32_t{'y'}}) chars.push_back(c); // é, capital sigma, more ASCII
+        for (uint32_t i = 0; i < 40; ++i) chars.push_back('a' + i % 26);
+      }
+      ::std::string input;
+      for (uint32_t c : chars) append_utf8(input, c);
+      ASSERT_EQ(std_string(alloc::str::to_lowercase(view(input))), model(*d, chars, Kind::Lower)) << len;
+      ASSERT_EQ(std_string(alloc::str::to_uppercase(view(input))), model(*d, chars, Kind::Upper)) << len;
+      ASSERT_EQ(std_string(alloc::str::to_casefold_unnormalized(view(input))), model(*d, chars, Kind::Fold)) << len;
+    }
+  }
+}
+
 } // namespace

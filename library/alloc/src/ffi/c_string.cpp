@@ -14,36 +14,8 @@ namespace vesk::alloc::ffi {
 
 CString::CString() : inner_(vec::Vec<u8>::with_capacity(1)) { inner_.push(0); }
 
-namespace {
-// Kept out of the copy's hot path: turns `result` into the error holding
-// its bytes.
-[[gnu::cold, gnu::noinline]] void make_nul_error(Result<CString, NulError>& result, usize position) {
-  vec::Vec<u8> bytes = result.release_value().into_bytes_with_nul();
-  result = Err(NulError(position, ::std::move(bytes)));
-}
-} // namespace
-
-Result<CString, NulError> CString::make(Slice<u8> bytes) {
-  const usize length = bytes.len();
-  // The one allocation, with room for the NUL from the start, made in
-  // place in the result, which every path returns (so it is built in the
-  // caller's slot): assembling the vector elsewhere and copying it in
-  // reloads its two halves as one 16-byte value, which stalls.
-  Result<CString, NulError> result = Ok(CString(vec::Vec<u8>::with_capacity(length + 1)));
-  vec::Vec<u8>& buffer = result.value().inner_;
-  u8* data = buffer.as_mut_ptr();
-  // The search reads the source, not the copy: loading bytes just stored
-  // would wait for the stores.
-  const usize nul = core::slice::memchr_index(0, bytes);
-  if (length != 0) __builtin_memcpy(data, bytes.data(), length);
-  if (nul != length) [[unlikely]] {
-    buffer.set_len(length);
-    make_nul_error(result, nul);
-    return result;
-  }
-  data[length] = 0;
-  buffer.set_len(length + 1);
-  return result;
+Result<CString, NulError> CString::nul_error(u8* data, usize length, usize position) {
+  return Err(NulError(position, vec::Vec<u8>::from_raw_parts(data, length, length + 1)));
 }
 
 Result<CString, NulError> CString::make(vec::Vec<u8>&& bytes) {

@@ -23,9 +23,11 @@
 // the bytes into a new block until a vector can adopt one.
 #pragma once
 
+#include "alloc/src/alloc/global.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/ffi/c_str.h"
+#include "core/src/ffi/copy_find_nul.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/result/result.h"
 #include "core/src/slice/slice.h"
@@ -86,8 +88,18 @@ public:
   CString();
 
   // A copy of `bytes` with a NUL after them: one allocation of exactly
-  // len + 1 bytes. NulError when `bytes` contains a NUL.
-  static Result<CString, NulError> make(Slice<u8> bytes);
+  // len + 1 bytes. NulError when `bytes` contains a NUL. Inline, so that
+  // the result is built in the caller's registers: the allocation, then
+  // one pass that copies and tests the bytes (inline for 16 to 32 bytes).
+  static Result<CString, NulError> make(Slice<u8> bytes) {
+    const usize length = bytes.len();
+    u8* data = allocate_with_nul(length);
+    const usize nul = core::ffi::copy_find_nul(data, bytes.data(), length);
+    if (nul != length) [[unlikely]]
+      return nul_error(data, length, nul);
+    data[length] = 0;
+    return Ok(CString(vec::Vec<u8>::from_raw_parts(data, length + 1, length + 1)));
+  }
   static Result<CString, NulError> make(Str text) { return make(text.as_bytes()); }
   // The vector's own storage with a NUL appended, shrunk to exact size;
   // NulError (with the vector) when it contains a NUL.
@@ -143,6 +155,21 @@ public:
 
 private:
   explicit CString(vec::Vec<u8>&& with_nul) : inner_(::std::move(with_nul)) {}
+
+  // The exact block for `length` bytes and the NUL, straight from the
+  // allocator, with a vector's checks: a size past the largest object is a
+  // capacity overflow, a failed allocation goes to the handler.
+  static u8* allocate_with_nul(usize length) {
+    if (length >= raw_vec::ISIZE_MAX) [[unlikely]]
+      raw_vec::capacity_overflow();
+    u8* data = alloc::alloc(alloc::Layout{length + 1, 1});
+    if (data == nullptr) [[unlikely]]
+      alloc::handle_alloc_error(alloc::Layout{length + 1, 1});
+    return data;
+  }
+  // Kept out of `make`'s hot path: the error holding the `length` copied
+  // bytes of the block at `data` (which it adopts).
+  [[gnu::cold]] static Result<CString, NulError> nul_error(u8* data, usize length, usize position);
 
   vec::Vec<u8> inner_; // the bytes and the NUL; capacity == len
 };

@@ -91,6 +91,9 @@ public:
   }
   // Room for `capacity` elements; panics or aborts on failure.
   static RawVecInner with_capacity(usize capacity, AllocInit init, const ElementLayout& element);
+  // Adopts a block of `capacity` elements from the allocator (the caller's
+  // to give; null only when capacity is 0 or the elements take no room).
+  static RawVecInner from_raw_parts(u8* ptr, usize capacity) { return RawVecInner(capacity, ptr); }
   // The same, failures returned.
   static Result<RawVecInner, TryReserveError> try_allocate_in(usize capacity, AllocInit init,
                                                               const ElementLayout& element);
@@ -152,6 +155,11 @@ public:
   }
   static RawVec with_capacity_zeroed(usize capacity) {
     return RawVec(RawVecInner::with_capacity(capacity, AllocInit::Zeroed, ELEMENT));
+  }
+  // Adopts a block of `capacity` elements that the allocator gave out with
+  // this element type's layout.
+  static RawVec from_raw_parts(T* ptr, usize capacity) {
+    return RawVec(RawVecInner::from_raw_parts(reinterpret_cast<u8*>(ptr), capacity));
   }
   static Result<RawVec, TryReserveError> try_with_capacity(usize capacity) {
     auto inner = RawVecInner::try_allocate_in(capacity, AllocInit::Uninitialized, ELEMENT);

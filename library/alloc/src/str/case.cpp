@@ -1,5 +1,6 @@
 #include "alloc/src/str/case.h"
 
+#include "core/src/arch/cpu_features.h"
 #include "core/src/char/methods.h"
 #include "core/src/str/validations.h"
 
@@ -10,19 +11,28 @@ namespace {
 using core::unicode::conversions::CaseMapping;
 using string::String;
 
-// Sixteen bytes as one vector: the compiler's vector extension, so that no
-// intrinsics header is needed and each operation below is one SSE2
-// instruction.
+// Sixteen or thirty-two bytes as one vector: the compiler's vector
+// extension, so that no intrinsics header is needed and each operation
+// below is one SSE2 (or, in the 32-byte form, AVX2) instruction.
 typedef char Block [[gnu::vector_size(16)]];
+typedef char WideBlock [[gnu::vector_size(32)]];
 
 Block load(const u8* at) {
   Block block;
   __builtin_memcpy(&block, at, 16);
   return block;
 }
+[[gnu::target("avx2"), gnu::always_inline]] inline WideBlock load_wide(const u8* at) {
+  WideBlock block;
+  __builtin_memcpy(&block, at, 32);
+  return block;
+}
 
 // One bit per byte whose top bit is set.
 int top_bits(Block block) { return __builtin_ia32_pmovmskb128(block); }
+[[gnu::target("avx2"), gnu::always_inline]] inline int top_bits(WideBlock block) {
+  return __builtin_ia32_pmovmskb256(block);
+}
 
 enum class AsciiCase : u8 { Lower, Upper };
 
@@ -35,34 +45,82 @@ template <u8 Low> Block flip_case(Block block) {
   const Block in_range = shifted < static_cast<char>(-128 + 26);
   return block ^ (in_range & 0x20);
 }
+template <u8 Low> [[gnu::target("avx2"), gnu::always_inline]] inline WideBlock flip_case(WideBlock block) {
+  const WideBlock shifted = block + static_cast<char>(0x80 - Low);
+  const WideBlock in_range = shifted < static_cast<char>(-128 + 26);
+  return block ^ (in_range & 0x20);
+}
 
-// Converts the leading ASCII of `text` 16 bytes at a time into `out`'s
-// spare room and returns how many bytes it converted (a multiple of 16,
-// stopping before the first block that holds a non-ASCII byte). Four blocks
-// share one ASCII test while they last.
-template <AsciiCase To> usize convert_ascii_prefix(Str text, String& out) {
-  constexpr u8 LOW = To == AsciiCase::Lower ? 'A' : 'a';
-  const u8* in = text.data();
-  const usize n = text.len();
-  auto& bytes = out.as_mut_vec();
-  u8* dst = bytes.as_mut_ptr() + bytes.len();
+template <class V> void store(u8* at, V block) { __builtin_memcpy(at, &block, sizeof block); }
+[[gnu::target("avx2"), gnu::always_inline]] inline void store(u8* at, WideBlock block) {
+  __builtin_memcpy(at, &block, sizeof block);
+}
+
+constexpr u8 low_of(AsciiCase to) { return to == AsciiCase::Lower ? 'A' : 'a'; }
+
+// Converts the leading ASCII of the `n` bytes at `in` 16 bytes at a time
+// into `dst` and returns how many bytes it converted (a multiple of 16,
+// stopping before the first block that holds a non-ASCII byte). Four
+// blocks share one ASCII test while they last.
+template <AsciiCase To> usize convert_ascii_blocks_16(const u8* in, usize n, u8* dst) {
+  constexpr u8 LOW = low_of(To);
   usize i = 0;
   while (i + 64 <= n) {
     const Block a = load(in + i), b = load(in + i + 16), c = load(in + i + 32), d = load(in + i + 48);
     if (top_bits(a | b | c | d) != 0) break;
-    const Block blocks[4] = {flip_case<LOW>(a), flip_case<LOW>(b), flip_case<LOW>(c), flip_case<LOW>(d)};
-    __builtin_memcpy(dst + i, blocks, 64);
+    store(dst + i, flip_case<LOW>(a));
+    store(dst + i + 16, flip_case<LOW>(b));
+    store(dst + i + 32, flip_case<LOW>(c));
+    store(dst + i + 48, flip_case<LOW>(d));
     i += 64;
   }
   while (i + 16 <= n) {
     const Block block = load(in + i);
     if (top_bits(block) != 0) break;
-    const Block converted = flip_case<LOW>(block);
-    __builtin_memcpy(dst + i, &converted, 16);
+    store(dst + i, flip_case<LOW>(block));
     i += 16;
   }
-  bytes.set_len(bytes.len() + i);
   return i;
+}
+
+// The same 32 bytes at a time (128 per ASCII test); the last blocks that
+// do not fill 32 bytes go through the 16-byte form. AVX2 only.
+template <AsciiCase To> [[gnu::target("avx2")]] usize convert_ascii_blocks_32(const u8* in, usize n, u8* dst) {
+  constexpr u8 LOW = low_of(To);
+  usize i = 0;
+  while (i + 128 <= n) {
+    const WideBlock a = load_wide(in + i), b = load_wide(in + i + 32), c = load_wide(in + i + 64),
+                    d = load_wide(in + i + 96);
+    if (top_bits(a | b | c | d) != 0) break;
+    store(dst + i, flip_case<LOW>(a));
+    store(dst + i + 32, flip_case<LOW>(b));
+    store(dst + i + 64, flip_case<LOW>(c));
+    store(dst + i + 96, flip_case<LOW>(d));
+    i += 128;
+  }
+  while (i + 32 <= n) {
+    const WideBlock block = load_wide(in + i);
+    if (top_bits(block) != 0) break;
+    store(dst + i, flip_case<LOW>(block));
+    i += 32;
+  }
+  return i + convert_ascii_blocks_16<To>(in + i, n - i, dst + i);
+}
+
+// Below this many bytes the 16-byte form is as fast as the wide one.
+constexpr usize WIDE_BLOCKS_MIN = 256;
+
+// Converts the leading ASCII of `text` into `out`'s spare room (which
+// holds at least text.len() bytes) and returns how many bytes it
+// converted, a multiple of 16.
+template <AsciiCase To> usize convert_ascii_prefix(Str text, String& out) {
+  auto& bytes = out.as_mut_vec();
+  u8* dst = bytes.as_mut_ptr() + bytes.len();
+  const usize done = text.len() >= WIDE_BLOCKS_MIN && core::arch::has_avx2()
+                         ? convert_ascii_blocks_32<To>(text.data(), text.len(), dst)
+                         : convert_ascii_blocks_16<To>(text.data(), text.len(), dst);
+  bytes.set_len(bytes.len() + done);
+  return done;
 }
 
 void push_mapping(String& out, const CaseMapping& mapping) {

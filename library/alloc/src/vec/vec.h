@@ -58,6 +58,14 @@ public:
     if (buf.is_err()) return Err(buf.error());
     return Ok(Vec(buf.release_value()));
   }
+  // Adopts a block that the allocator gave out for `capacity` elements of
+  // T, whose first `length` elements (at most `capacity`) are initialised.
+  // The vector then owns the block and frees it.
+  static Vec from_raw_parts(T* ptr, usize length, usize capacity) {
+    Vec v(raw_vec::RawVec<T>::from_raw_parts(ptr, capacity));
+    v.len_ = length;
+    return v;
+  }
   // `length` zero bytes as elements, from the allocator's zeroed memory.
   static Vec zeroed(usize length)
     requires ::std::is_trivially_copyable_v<T>

@@ -68,8 +68,13 @@ namespace detail {
 // of a Str writes between them.
 [[gnu::visibility("default")]] fmt::Result write_debug_escaped(Str text, fmt::Formatter& f);
 // The first byte in [at, end) that is not printable ASCII or is a double
-// quote or a backslash, or `end`.
+// quote or a backslash, or `end`. The 32-byte form when the processor has
+// AVX2 and the range is long, else the 16-byte one.
 [[gnu::visibility("default")]] const u8* skip_plain_ascii(const u8* at, const u8* end);
+// The two forms, each with the same answer; `skip_plain_ascii_32` may only
+// run where `arch::has_avx2()` holds.
+[[gnu::visibility("default")]] const u8* skip_plain_ascii_16(const u8* at, const u8* end);
+[[gnu::visibility("default")]] const u8* skip_plain_ascii_32(const u8* at, const u8* end);
 } // namespace detail
 
 } // namespace vesk::core::str
