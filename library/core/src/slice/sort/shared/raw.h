@@ -1,0 +1,92 @@
+// The element moves of the sorts: every element changes place by copying its
+// bytes, never through its constructors, assignment or destructor.
+//
+// That is why the sorts take only trivially relocatable element types
+// (core/src/mem/trivially_relocatable.h): a byte copy is then a move, and a
+// stale byte copy left behind is harmless as long as exactly one copy of
+// each element is in the slice when the sort returns or unwinds. The code
+// therefore reads like moves of plain values: `copy_nonoverlapping` and
+// `copy` move bytes, `Bits<T>` is a byte image of one element that owns
+// nothing (no destructor runs on it).
+#pragma once
+
+#include "core/src/mem/trivially_relocatable.h"
+#include "core/src/primitive/int.h"
+
+#include <new>
+#include <type_traits>
+
+namespace vesk::core::slice::sort::detail {
+
+template <class T>
+inline constexpr bool sortable_element =
+    mem::is_trivially_relocatable<T> && !::std::is_const_v<T> && !::std::is_volatile_v<T>;
+
+// Copies the bytes of `count` elements from `src` to `dst`; the two ranges
+// do not overlap.
+template <class T> [[gnu::always_inline]] inline void copy_nonoverlapping(const T* src, T* dst, usize count) {
+  __builtin_memcpy(static_cast<void*>(dst), static_cast<const void*>(src), count * sizeof(T));
+}
+
+// The same for ranges that may overlap (or be the same element).
+template <class T> [[gnu::always_inline]] inline void copy(const T* src, T* dst, usize count) {
+  __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), count * sizeof(T));
+}
+
+// The byte image of one element: storage for it, and no destructor.
+template <class T> struct Bits {
+  alignas(T) unsigned char bytes[sizeof(T)];
+
+  [[gnu::always_inline]] static Bits read(const T* from) {
+    Bits image;
+    __builtin_memcpy(image.bytes, static_cast<const void*>(from), sizeof(T));
+    return image;
+  }
+  [[gnu::always_inline]] T* get() { return ::std::launder(reinterpret_cast<T*>(bytes)); }
+  [[gnu::always_inline]] const T* get() const { return ::std::launder(reinterpret_cast<const T*>(bytes)); }
+};
+
+// An array of images is an array of elements' places.
+template <class T> inline constexpr bool bits_match_element = sizeof(Bits<T>) == sizeof(T);
+
+// Exchanges two distinct elements.
+template <class T> [[gnu::always_inline]] inline void swap_nonoverlapping(T* a, T* b) {
+  Bits<T> tmp = Bits<T>::read(a);
+  copy_nonoverlapping(b, a, 1);
+  copy_nonoverlapping(tmp.get(), b, 1);
+}
+
+// Exchanges two elements that may be the same one.
+template <class T> [[gnu::always_inline]] inline void swap(T* a, T* b) {
+  Bits<T> tmp = Bits<T>::read(a);
+  copy(b, a, 1);
+  copy_nonoverlapping(tmp.get(), b, 1);
+}
+
+// Reverses v[0..len).
+template <class T> inline void reverse(T* v, usize len) {
+  T* front = v;
+  T* back = v + len;
+  for (usize i = 0; i < len / 2; ++i) {
+    --back;
+    swap_nonoverlapping(front, back);
+    ++front;
+  }
+}
+
+// ⌊log2(n)⌋ for n ≥ 1.
+constexpr u32 ilog2(usize n) { return 63u - static_cast<u32>(__builtin_clzll(n)); }
+
+// Copies `value` into `slot` when destroyed, unless dismissed: what puts a
+// lifted element back into its hole when a comparison panics.
+template <class T> struct CopyOnDrop {
+  const T* src;
+  T* dst;
+  usize len;
+  CopyOnDrop(const T* from, T* to, usize count) : src(from), dst(to), len(count) {}
+  CopyOnDrop(const CopyOnDrop&) = delete;
+  CopyOnDrop& operator=(const CopyOnDrop&) = delete;
+  ~CopyOnDrop() { copy_nonoverlapping(src, dst, len); }
+};
+
+} // namespace vesk::core::slice::sort::detail
