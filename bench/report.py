@@ -55,6 +55,15 @@ TARGETS.append(("Instant::now at most 1.1x clock_gettime(CLOCK_MONOTONIC)", "ins
 TARGETS.append(("read_to_end of a 256 MiB file at most 1.05x a read(2) loop into an fstat-sized buffer",
                 "read_to_end_file", "read_fstat", 1.05))
 TARGETS.append(("write_all of 1 MiB blocks to a pipe at most 1.05x a write(2) loop", "write_all_pipe", "write_loop", 1.05))
+for subject in ("u64_random", "u64_sorted", "u64_reversed", "u64_few_distinct", "u64_saw_tooth", "strings", "records"):
+    TARGETS.append((f"sort_unstable of {subject} at most 1.0x pdqsort_branchless",
+                    f"sort_unstable_{subject}", "pdqsort_branchless", 1.0))
+    TARGETS.append((f"stable sort of {subject} at most 0.8x std::stable_sort",
+                    f"sort_stable_{subject}", "std_stable_sort", 0.8))
+for kind in ("unstable", "stable"):
+    for subject in ("u64_sorted", "u64_reversed"):
+        TARGETS.append((f"{kind} sort of {subject} within 1.5x of one pass over the data",
+                        f"sort_{kind}_{subject}", "one_pass", 1.5))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

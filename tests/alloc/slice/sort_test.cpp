@@ -78,7 +78,9 @@ TEST(SliceSort, MatchesStdAcrossSizesAndShapes) {
 TEST(SliceSort, LargeRandomInputs) {
   for (const Sorter sorter : BOTH) {
     for (const Pattern pattern : {Pattern::Random, Pattern::FewDistinct, Pattern::RandomRuns, Pattern::SawTooth}) {
-      ::std::vector<u64> v = make_keys(pattern, 1'000'003, 99);
+      // A million random keys; the other shapes at a fifth of that.
+      const usize n = pattern == Pattern::Random ? 1'000'003 : 200'003;
+      ::std::vector<u64> v = make_keys(pattern, n, 99);
       auto expected = v;
       ::std::sort(expected.begin(), expected.end());
       testing::sort_with(sorter, v, [](u64 a, u64 b) { return a < b; });

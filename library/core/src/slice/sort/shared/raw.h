@@ -6,7 +6,7 @@
 // stale byte copy left behind is harmless as long as exactly one copy of
 // each element is in the slice when the sort returns or unwinds. The code
 // therefore reads like moves of plain values: `copy_nonoverlapping` and
-// `copy` move bytes, `Bits<T>` is a byte image of one element that owns
+// `copy_one` move bytes, `Bits<T>` is a byte image of one element that owns
 // nothing (no destructor runs on it).
 #pragma once
 
@@ -28,9 +28,13 @@ template <class T> [[gnu::always_inline]] inline void copy_nonoverlapping(const 
   __builtin_memcpy(static_cast<void*>(dst), static_cast<const void*>(src), count * sizeof(T));
 }
 
-// The same for ranges that may overlap (or be the same element).
-template <class T> [[gnu::always_inline]] inline void copy(const T* src, T* dst, usize count) {
-  __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), count * sizeof(T));
+// Copies the bytes of one element to a place that may be the same one:
+// through a temporary, which the compilers keep in registers (a memmove
+// of a record-sized block would be a library call).
+template <class T> [[gnu::always_inline]] inline void copy_one(const T* src, T* dst) {
+  unsigned char tmp[sizeof(T)];
+  __builtin_memcpy(tmp, static_cast<const void*>(src), sizeof(T));
+  __builtin_memcpy(static_cast<void*>(dst), tmp, sizeof(T));
 }
 
 // The byte image of one element: storage for it, and no destructor.
@@ -59,15 +63,61 @@ template <class T> [[gnu::always_inline]] inline void swap_nonoverlapping(T* a, 
 // Exchanges two elements that may be the same one.
 template <class T> [[gnu::always_inline]] inline void swap(T* a, T* b) {
   Bits<T> tmp = Bits<T>::read(a);
-  copy(b, a, 1);
+  copy_one(b, a);
   copy_nonoverlapping(tmp.get(), b, 1);
 }
 
-// Reverses v[0..len).
+namespace reverse_detail {
+// 16 bytes as lanes of the element's size, and their order reversed.
+using Lanes8 = u64 __attribute__((vector_size(16)));
+using Lanes4 = u32 __attribute__((vector_size(16)));
+using Lanes2 = u16 __attribute__((vector_size(16)));
+using Lanes1 = u8 __attribute__((vector_size(16)));
+
+template <usize SIZE> [[gnu::always_inline]] inline void reverse_block(unsigned char* to, const unsigned char* from) {
+  if constexpr (SIZE == 8) {
+    Lanes8 x;
+    __builtin_memcpy(&x, from, 16);
+    x = __builtin_shufflevector(x, x, 1, 0);
+    __builtin_memcpy(to, &x, 16);
+  } else if constexpr (SIZE == 4) {
+    Lanes4 x;
+    __builtin_memcpy(&x, from, 16);
+    x = __builtin_shufflevector(x, x, 3, 2, 1, 0);
+    __builtin_memcpy(to, &x, 16);
+  } else if constexpr (SIZE == 2) {
+    Lanes2 x;
+    __builtin_memcpy(&x, from, 16);
+    x = __builtin_shufflevector(x, x, 7, 6, 5, 4, 3, 2, 1, 0);
+    __builtin_memcpy(to, &x, 16);
+  } else {
+    Lanes1 x;
+    __builtin_memcpy(&x, from, 16);
+    x = __builtin_shufflevector(x, x, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    __builtin_memcpy(to, &x, 16);
+  }
+}
+} // namespace reverse_detail
+
+// Reverses v[0..len). Elements of 1, 2, 4 or 8 bytes go 16 bytes at a time
+// from both ends (an already reversed input costs the sorts this pass on
+// top of the one that found the run).
 template <class T> inline void reverse(T* v, usize len) {
   T* front = v;
   T* back = v + len;
-  for (usize i = 0; i < len / 2; ++i) {
+  if constexpr (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8) {
+    constexpr usize LANES = 16 / sizeof(T);
+    while (static_cast<usize>(back - front) >= 2 * LANES) {
+      back -= LANES;
+      alignas(16) unsigned char head[16];
+      reverse_detail::reverse_block<sizeof(T)>(head, reinterpret_cast<unsigned char*>(front));
+      reverse_detail::reverse_block<sizeof(T)>(reinterpret_cast<unsigned char*>(front),
+                                               reinterpret_cast<unsigned char*>(back));
+      __builtin_memcpy(static_cast<void*>(back), head, 16);
+      front += LANES;
+    }
+  }
+  while (back - front >= 2) {
     --back;
     swap_nonoverlapping(front, back);
     ++front;

@@ -32,7 +32,7 @@ usize partition_lomuto_branchless_cyclic(T* v, usize len, const T& pivot, F& is_
   auto step = [&](T* scanned) {
     const bool right_is_lt = is_less(*scanned, pivot);
     T* left = v + num_lt;
-    copy(left, gap.dst, 1);
+    copy_one(left, gap.dst);
     copy_nonoverlapping(scanned, left, 1);
     gap.dst = scanned;
     num_lt += right_is_lt;
