@@ -124,6 +124,12 @@ template <class T> inline void reverse(T* v, usize len) {
   }
 }
 
+// `condition ? if_true : if_false`, for the choices of the merges, which
+// the compilers turn into conditional moves.
+template <class P> [[gnu::always_inline]] inline P* select(bool condition, P* if_true, P* if_false) {
+  return condition ? if_true : if_false;
+}
+
 // ⌊log2(n)⌋ for n ≥ 1.
 constexpr u32 ilog2(usize n) { return 63u - static_cast<u32>(__builtin_clzll(n)); }
 

@@ -59,10 +59,6 @@ template <class T, class F> void insertion_sort_shift_left(T* v, usize len, usiz
   for (T* tail = v + offset; tail != end; ++tail) insert_tail(v, tail, is_less);
 }
 
-template <class P> [[gnu::always_inline]] inline P select(bool condition, P if_true, P if_false) {
-  return condition ? if_true : if_false;
-}
-
 // Stably sorts the 4 elements at `src` into `dst` with 5 comparisons. All
 // comparisons come first and each element is copied exactly once, to a
 // place that the selections make a permutation whatever the comparisons

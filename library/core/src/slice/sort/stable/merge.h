@@ -25,7 +25,7 @@ template <class T> struct MergeState {
   template <class F> void merge_up(const T* right, const T* right_end, F& is_less) {
     while (start != end && right != right_end) {
       const bool consume_left = !is_less(*right, *start);
-      copy_nonoverlapping(consume_left ? static_cast<const T*>(start) : right, dst, 1);
+      copy_nonoverlapping(select(consume_left, static_cast<const T*>(start), right), dst, 1);
       start += consume_left;
       right += !consume_left;
       ++dst;
@@ -40,7 +40,7 @@ template <class T> struct MergeState {
       T* right = end - 1;
       --out;
       const bool consume_left = is_less(*right, *left);
-      copy_nonoverlapping(consume_left ? left : right, out, 1);
+      copy_nonoverlapping(select(consume_left, left, right), out, 1);
       dst = left + !consume_left;
       end = right + consume_left;
       if (dst == left_end || end == right_end) break;

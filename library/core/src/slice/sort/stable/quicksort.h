@@ -24,7 +24,11 @@ template <class T> struct StablePartitionState {
   // Copies the scanned element to its group; returns where it went.
   [[gnu::always_inline]] T* partition_one(bool towards_left) {
     --scratch_rev;
-    T* dst = (towards_left ? scratch_base : scratch_rev) + num_left;
+    // The side is chosen by indexing, not by a conditional: g++ -O3 splits
+    // the paths of a conditional here back into a branch, which
+    // mispredicts on every other element (twice the time on records).
+    T* const bases[2] = {scratch_rev, scratch_base};
+    T* dst = bases[towards_left] + num_left;
     copy_nonoverlapping(scan, dst, 1);
     num_left += towards_left;
     ++scan;
