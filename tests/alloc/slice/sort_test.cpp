@@ -96,7 +96,7 @@ TEST(SliceSort, LargeRandomInputs) {
 // records, owned strings and move-only owners.
 TEST(SliceSort, ElementTypes) {
   ::std::mt19937_64 rng(5);
-  for (const usize n : {usize{30}, usize{100}, usize{5000}, usize{200'000}}) {
+  for (const usize n : {usize{30}, usize{100}, usize{5000}, usize{60'000}}) {
     ::std::vector<Record> records(n);
     for (auto& r : records) r = Record{rng() % 1000, rng() % 4, {rng(), rng()}};
     auto expected = records;

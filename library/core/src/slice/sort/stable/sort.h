@@ -42,7 +42,8 @@ template <class Buffer, class T, class F> void driftsort_main(T* v, usize len, F
   struct alignas(T) StackScratch {
     unsigned char bytes[STACK_LEN == 0 ? 1 : STACK_LEN * sizeof(T)];
   };
-  // The small sort is what needs 48; an input this short always fits.
+  // Up to 64 elements a small sort or two and one merge beat the
+  // quicksort: chunks are sorted as they are found.
   const bool eager_sort = len <= SMALL_SORT_THRESHOLD * 2;
   if (STACK_LEN >= alloc_len) {
     StackScratch stack;
