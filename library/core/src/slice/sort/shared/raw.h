@@ -32,9 +32,20 @@ template <class T> [[gnu::always_inline]] inline void copy_nonoverlapping(const 
 // through a temporary, which the compilers keep in registers (a memmove
 // of a record-sized block would be a library call).
 template <class T> [[gnu::always_inline]] inline void copy_one(const T* src, T* dst) {
-  unsigned char tmp[sizeof(T)];
-  __builtin_memcpy(tmp, static_cast<const void*>(src), sizeof(T));
-  __builtin_memcpy(static_cast<void*>(dst), tmp, sizeof(T));
+  if constexpr (sizeof(T) % 16 == 0 && sizeof(T) >= 32 && sizeof(T) <= 64) {
+    // Whole 16-byte lanes as vector values: g++ keeps a byte-array
+    // temporary of this size on the stack.
+    using Lane = unsigned char __attribute__((vector_size(16)));
+    constexpr usize LANES = sizeof(T) / 16;
+    Lane tmp[LANES];
+    for (usize k = 0; k < LANES; ++k)
+      __builtin_memcpy(&tmp[k], reinterpret_cast<const unsigned char*>(src) + 16 * k, 16);
+    for (usize k = 0; k < LANES; ++k) __builtin_memcpy(reinterpret_cast<unsigned char*>(dst) + 16 * k, &tmp[k], 16);
+  } else {
+    unsigned char tmp[sizeof(T)];
+    __builtin_memcpy(tmp, static_cast<const void*>(src), sizeof(T));
+    __builtin_memcpy(static_cast<void*>(dst), tmp, sizeof(T));
+  }
 }
 
 // The byte image of one element: storage for it, and no destructor.
