@@ -65,6 +65,15 @@ for size in (1, 2, 4):
     for kind in ("hit", "miss"):
         TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x memmem",
                         f"search_find_{size}_{kind}", "memmem", 1.0))
+for subject in ("u64_random", "u64_sorted", "u64_reversed", "u64_few_distinct", "u64_saw_tooth", "strings", "records"):
+    TARGETS.append((f"sort_unstable of {subject} at most 1.0x pdqsort_branchless",
+                    f"sort_unstable_{subject}", "pdqsort_branchless", 1.0))
+    TARGETS.append((f"stable sort of {subject} at most 0.8x std::stable_sort",
+                    f"sort_stable_{subject}", "std_stable_sort", 0.8))
+for kind in ("unstable", "stable"):
+    for subject in ("u64_sorted", "u64_reversed"):
+        TARGETS.append((f"{kind} sort of {subject} within 1.5x of one pass over the data",
+                        f"sort_{kind}_{subject}", "one_pass", 1.5))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

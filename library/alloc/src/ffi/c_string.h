@@ -195,9 +195,9 @@ inline borrow::CowStr to_string_lossy(CStr text) { return string::String::from_u
 
 } // namespace vesk::alloc::ffi
 
-namespace vesk::alloc::raw_vec {
-template <> struct IsTriviallyRelocatable<ffi::CString> : ::std::true_type {};
-} // namespace vesk::alloc::raw_vec
+namespace vesk::core::mem {
+template <> struct IsTriviallyRelocatable<alloc::ffi::CString> : ::std::true_type {};
+} // namespace vesk::core::mem
 
 namespace vesk::core::fmt {
 

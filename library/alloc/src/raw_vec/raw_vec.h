@@ -25,6 +25,7 @@
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/collections/try_reserve_error.h"
+#include "core/src/mem/trivially_relocatable.h"
 #include "core/src/primitive/int.h"
 #include "core/src/result/result.h"
 
@@ -41,9 +42,10 @@ inline constexpr usize USIZE_MAX = ::std::numeric_limits<usize>::max();
 inline constexpr usize ISIZE_MAX = static_cast<usize>(::std::numeric_limits<isize>::max());
 
 // True when a T may move to another address by copying its bytes, with the
-// old bytes then forgotten. A type that holds no pointer into itself opts in
-// by specialising this; trivially copyable types are in already.
-template <class T> struct IsTriviallyRelocatable : ::std::bool_constant<::std::is_trivially_copyable_v<T>> {};
+// old bytes then forgotten: the core layer's trait, which a type that holds
+// no pointer into itself specialises (trivially copyable types are in
+// already).
+template <class T> struct IsTriviallyRelocatable : ::std::bool_constant<core::mem::is_trivially_relocatable<T>> {};
 template <class T> inline constexpr bool is_trivially_relocatable = IsTriviallyRelocatable<T>::value;
 
 // Moves `count` elements from `from` to the uninitialised `to` (the two do

@@ -337,11 +337,11 @@ private:
 
 } // namespace vesk::alloc::string
 
-namespace vesk::alloc::raw_vec {
+namespace vesk::core::mem {
 // A String holds no pointer into itself; its table pointer is the same at
 // every address.
-template <> struct IsTriviallyRelocatable<string::String> : ::std::true_type {};
-} // namespace vesk::alloc::raw_vec
+template <> struct IsTriviallyRelocatable<alloc::string::String> : ::std::true_type {};
+} // namespace vesk::core::mem
 
 namespace vesk::core::fmt {
 

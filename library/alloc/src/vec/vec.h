@@ -329,10 +329,10 @@ private:
 
 } // namespace vesk::alloc::vec
 
-namespace vesk::alloc::raw_vec {
+namespace vesk::core::mem {
 // A Vec holds no pointer into itself.
-template <class T> struct IsTriviallyRelocatable<vec::Vec<T>> : ::std::true_type {};
-} // namespace vesk::alloc::raw_vec
+template <class T> struct IsTriviallyRelocatable<alloc::vec::Vec<T>> : ::std::true_type {};
+} // namespace vesk::core::mem
 
 namespace vesk {
 using alloc::vec::Vec;
