@@ -4,6 +4,7 @@
 //                          there is none) after a tour of the formatter.
 
 #include "alloc/src/fmt/format.h"
+#include "alloc/src/slice/sort.h"
 #include "alloc/src/str/case.h"
 #include "alloc/src/str/replace.h"
 #include "alloc/src/string/string.h"
@@ -13,6 +14,7 @@
 #include "core/src/num/dec2flt/dec2flt.h"
 #include "core/src/num/parse_int.h"
 #include "core/src/num/try_from_int.h"
+#include "core/src/slice/sort_unstable.h"
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "core/src/str/lossy.h"
@@ -101,6 +103,29 @@ void searching_text() {
                                                       alloc::str::replace("ab", "", "|").as_str()));
 }
 
+// Sorting in place: the stable sort keeps equal keys in their order, the
+// unstable one allocates nothing, and a comparison that is not a total
+// order never costs an element.
+void sorting() {
+  struct Task {
+    u32 priority;
+    Str name;
+  };
+  Task tasks[] = {{2, "write"}, {1, "plan"}, {2, "test"}, {1, "read"}, {3, "ship"}};
+  sort_by(SliceMut<Task>(tasks, 5), [](const Task& a, const Task& b) { return a.priority < b.priority; });
+  print(format_args<"sort         stable by priority:">());
+  for (const Task& task : tasks) print(format_args<" {} {}">(task.priority, task.name));
+  u64 numbers[] = {5, 3, 9, 1, 7, 3};
+  sort_unstable(SliceMut<u64>(numbers, 6));
+  print(format_args<"\n             unstable: {:?}\n">(Slice<u64>(numbers, 6)));
+  const auto broken = vesk::std::panic::catch_unwind(
+      [&] { sort_unstable_by(SliceMut<u64>(numbers, 6), [](u64, u64) { return true; }); });
+  u64 sum = 0;
+  for (const u64 number : numbers) sum += number;
+  print(format_args<"             an always-true comparison: {}, and the elements still sum to {}\n\n">(
+      broken.is_err() ? Str("detected") : Str("a permutation"), sum));
+}
+
 // Text to numbers: a value or an error with its fixed message, never a
 // crash. Floats are printed as their bits until float formatting exists.
 void parsing_numbers() {
@@ -174,6 +199,7 @@ int main(int argc, char** argv) {
   numbers_table();
   heap_and_text();
   searching_text();
+  sorting();
   parsing_numbers();
   caught_panics();
   if (argc > 1) {
