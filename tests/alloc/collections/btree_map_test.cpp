@@ -264,5 +264,24 @@ TEST(BTreeMapOrder, PlatformStringKeysCompareByteWise) {
   EXPECT_EQ(keys, "Zeta,zet,zeta,");
 }
 
+// Byte-wise order against memcmp-then-length, also for keys long enough for
+// the word-at-a-time prefix compare and for bytes above 0x7F.
+TEST(BTreeMapOrder, BytewiseOrderingMatchesMemcmpThenLength) {
+  const char* texts[] = {"",          "a",         "abcdefg",    "abcdefgh",   "abcdefgi",   "abcdefgh\x01",
+                         "abcdefghZ", "bbcdefgh",  "abcdefg\xff", "\xc3\xa9" "abcdefgh", "Abcdefghij", "abcdefgha"};
+  auto bytes = [](const char* text) {
+    return Slice<u8>(reinterpret_cast<const u8*>(text), __builtin_strlen(text));
+  };
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      const std::string x(a), y(b);
+      const int expected = x < y ? -1 : x == y ? 0 : 1;  // std::string compares bytes as unsigned
+      const auto got = BytewiseOrdering::compare_bytes(bytes(a), bytes(b));
+      const int actual = got < 0 ? -1 : got == 0 ? 0 : 1;
+      EXPECT_EQ(actual, expected) << '"' << a << "\" vs \"" << b << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -84,7 +84,52 @@ public:
   }
   usize len() const { return remaining_; }
 
-  detail::RangeCursor<RawIter> begin() const { return detail::RangeCursor<RawIter>(*this); }
+  // Range-for walks the entries themselves: the position is the current
+  // entry, and stepping within a leaf is one compare.
+  class Cursor {
+  public:
+    Item operator*() const { return Item{keys<K, V>(kv_.node)[kv_.index], values<K, V>(kv_.node)[kv_.index]}; }
+    Cursor& operator++() {
+      if (--remaining_ == 0) return *this;
+      // The next entry is the next one in the leaf, else mostly in the
+      // leaf's parent, and after that in the next leaf; deeper climbs and
+      // descents go out of line.
+      if (kv_.height == 0) {
+        NodeHeader* node = kv_.node;
+        if (kv_.index + 1 < node->len) [[likely]] {
+          ++kv_.index;
+          return *this;
+        }
+        NodeHeader* parent = node->parent;
+        if (node->index_in_parent < parent->len) {
+          kv_ = EdgePosition{parent, 1, node->index_in_parent};
+          return *this;
+        }
+      } else if (kv_.height == 1) {
+        kv_ = EdgePosition{edges(kv_.node, LAYOUT)[kv_.index + 1], 0, 0};
+        return *this;
+      }
+      detail::advance_kv(kv_, LAYOUT);
+      return *this;
+    }
+    bool operator!=(detail::IterEnd) const { return remaining_ != 0; }
+
+  private:
+    friend class RawIter;
+    Cursor(EdgePosition kv, usize remaining) : kv_(kv), remaining_(remaining) {}
+    EdgePosition kv_;
+    usize remaining_;
+  };
+
+  Cursor begin() const {
+    if (remaining_ == 0) return Cursor(front_, 0);
+    EdgePosition kv = front_;
+    if (kv.index >= kv.node->len) {
+      EdgePosition next_leaf;
+      detail::next_kv_slow(kv, next_leaf, LAYOUT);
+    }
+    return Cursor(kv, remaining_);
+  }
   detail::IterEnd end() const { return {}; }
 
 private:

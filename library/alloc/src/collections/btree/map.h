@@ -27,6 +27,7 @@
 #include "alloc/src/collections/btree/ordering.h"
 #include "core/src/option/option.h"
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -162,7 +163,7 @@ public:
     length_ = 0;
     return all;
   }
-  detail::RangeCursor<Iter<K, V>> begin() const { return iter().begin(); }
+  typename Iter<K, V>::Cursor begin() const { return iter().begin(); }
   detail::IterEnd end() const { return {}; }
 
   // The tree itself, for tests that check its shape.
@@ -207,7 +208,20 @@ private:
       if (height == 0) return Found{node, 0, index, false};
       node = edges(node, LAYOUT)[index];
       --height;
+      prefetch_node(node, height);
     }
+  }
+
+  // The scan of a node reads its header and keys, and a hit in a leaf its
+  // value: ask for all of those cache lines at once rather than one miss
+  // after another.
+  static void prefetch_node(const NodeHeader* node, usize height) {
+    using Leaf = LeafNode<K, V>;
+    constexpr usize KEYS_END = offsetof(Leaf, value_bytes);
+    constexpr usize LEAF_END = LAYOUT.leaf_size < 256 ? LAYOUT.leaf_size : 256;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(node);
+    const usize end = height == 0 ? LEAF_END : (KEYS_END < 256 ? KEYS_END : 256);
+    for (usize offset = 64; offset < end; offset += 64) __builtin_prefetch(bytes + offset);
   }
 
   static void drop_all(Root root, usize length) {

@@ -180,6 +180,22 @@ void next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLay
   }
 }
 
+void advance_kv(EdgePosition& kv, const NodeLayout& layout) {
+  if (kv.height > 0) {
+    kv = first_leaf_edge(edges(kv.node, layout)[kv.index + 1], kv.height - 1, layout);
+    return;
+  }
+  NodeHeader* node = kv.node;
+  usize height = 0;
+  usize index = kv.index + 1;
+  while (index >= node->len) {
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  kv = EdgePosition{node, height, index};
+}
+
 void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLayout& layout) {
   NodeHeader* node = position.node;
   usize height = position.height;

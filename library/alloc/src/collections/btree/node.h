@@ -162,6 +162,8 @@ enum class Check : u8 {
 // The same for a consuming walk: every node climbed out of is freed.
 [[gnu::visibility("default")]] void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf,
                                                        const NodeLayout& layout);
+// `kv` names an entry that has a successor: moves it to that successor.
+[[gnu::visibility("default")]] void advance_kv(EdgePosition& kv, const NodeLayout& layout);
 // The leftmost leaf edge under (node, height).
 [[gnu::visibility("default")]] EdgePosition first_leaf_edge(NodeHeader* node, usize height,
                                                             const NodeLayout& layout);
@@ -178,9 +180,18 @@ enum class Check : u8 {
 namespace slots {
 
 template <class T> inline constexpr bool BITWISE = raw_vec::is_trivially_relocatable<T>;
+// Runs are at most CAPACITY elements: for small elements a plain loop beats
+// a call to memmove. The empty asm keeps the compiler from turning the loop
+// back into that call.
+template <class T> inline constexpr bool SMALL_BITWISE = BITWISE<T> && sizeof(T) <= 16;
 
 template <class T> void relocate(T* dst, T* src, usize count) {
-  if constexpr (BITWISE<T>) {
+  if constexpr (SMALL_BITWISE<T>) {
+    for (usize i = 0; i < count; ++i) {
+      __asm__("" : "+r"(i));
+      __builtin_memcpy(static_cast<void*>(dst + i), static_cast<const void*>(src + i), sizeof(T));
+    }
+  } else if constexpr (BITWISE<T>) {
     if (count) __builtin_memcpy(static_cast<void*>(dst), static_cast<const void*>(src), count * sizeof(T));
   } else {
     for (usize i = 0; i < count; ++i) {
@@ -189,9 +200,15 @@ template <class T> void relocate(T* dst, T* src, usize count) {
     }
   }
 }
-// Slots index..len move one place right; slot index is then empty.
+// Slots index..len move `by` places right; slots index..index + by are
+// then empty.
 template <class T> void shift_right(T* base, usize index, usize len, usize by = 1) {
-  if constexpr (BITWISE<T>) {
+  if constexpr (SMALL_BITWISE<T>) {
+    for (usize i = len; i > index; --i) {
+      __asm__("" : "+r"(i));
+      __builtin_memcpy(static_cast<void*>(base + i - 1 + by), static_cast<const void*>(base + i - 1), sizeof(T));
+    }
+  } else if constexpr (BITWISE<T>) {
     if (len > index)
       __builtin_memmove(static_cast<void*>(base + index + by), static_cast<const void*>(base + index),
                         (len - index) * sizeof(T));
@@ -205,7 +222,12 @@ template <class T> void shift_right(T* base, usize index, usize len, usize by = 
 // Slots index + by..len move `by` places left over the empty slots
 // index..index + by.
 template <class T> void shift_left(T* base, usize index, usize len, usize by = 1) {
-  if constexpr (BITWISE<T>) {
+  if constexpr (SMALL_BITWISE<T>) {
+    for (usize i = index + by; i < len; ++i) {
+      __asm__("" : "+r"(i));
+      __builtin_memcpy(static_cast<void*>(base + i - by), static_cast<const void*>(base + i), sizeof(T));
+    }
+  } else if constexpr (BITWISE<T>) {
     if (len > index + by)
       __builtin_memmove(static_cast<void*>(base + index), static_cast<const void*>(base + index + by),
                         (len - index - by) * sizeof(T));

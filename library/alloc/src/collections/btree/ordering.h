@@ -30,6 +30,15 @@ namespace vesk::alloc::collections::btree {
 struct BytewiseOrdering {
   static ::std::strong_ordering compare_bytes(Slice<u8> a, Slice<u8> b) {
     const usize common = a.len() < b.len() ? a.len() : b.len();
+    // Most keys differ within their first eight bytes: compare those as one
+    // big-endian word before calling memcmp.
+    if (common >= 8) {
+      u64 x;
+      u64 y;
+      __builtin_memcpy(&x, a.data(), 8);
+      __builtin_memcpy(&y, b.data(), 8);
+      if (x != y) return __builtin_bswap64(x) <=> __builtin_bswap64(y);
+    }
     const int order = common == 0 ? 0 : __builtin_memcmp(a.data(), b.data(), common);
     if (order != 0) return order < 0 ? ::std::strong_ordering::less : ::std::strong_ordering::greater;
     return a.len() <=> b.len();
