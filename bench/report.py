@@ -56,6 +56,11 @@ TARGETS.append(("read_to_end of a 256 MiB file at most 1.05x a read(2) loop into
                 "read_to_end_file", "read_fstat", 1.05))
 TARGETS.append(("write_all of 1 MiB blocks to a pipe at most 1.05x a write(2) loop", "write_all_pipe", "write_loop", 1.05))
 
+for operation in ("insert", "lookup", "iterate", "remove"):
+    for subject in ("u64_random_1k", "u64_random_1m", "u64_sequential_1k", "u64_sequential_1m", "str_100k"):
+        TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
+                        f"btree_{operation}_{subject}", "absl", 1.0))
+
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
                    "panic_catch", "catch_point"]
