@@ -109,7 +109,7 @@ public:
         kv_ = EdgePosition{edges(kv_.node, LAYOUT)[kv_.index + 1], 0, 0};
         return *this;
       }
-      detail::advance_kv(kv_, LAYOUT);
+      kv_ = detail::advance_kv(kv_, LAYOUT);
       return *this;
     }
     bool operator!=(detail::IterEnd) const { return remaining_ != 0; }

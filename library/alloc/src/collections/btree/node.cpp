@@ -180,11 +180,8 @@ void next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLay
   }
 }
 
-void advance_kv(EdgePosition& kv, const NodeLayout& layout) {
-  if (kv.height > 0) {
-    kv = first_leaf_edge(edges(kv.node, layout)[kv.index + 1], kv.height - 1, layout);
-    return;
-  }
+EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout) {
+  if (kv.height > 0) return first_leaf_edge(edges(kv.node, layout)[kv.index + 1], kv.height - 1, layout);
   NodeHeader* node = kv.node;
   usize height = 0;
   usize index = kv.index + 1;
@@ -193,7 +190,7 @@ void advance_kv(EdgePosition& kv, const NodeLayout& layout) {
     node = node->parent;
     ++height;
   }
-  kv = EdgePosition{node, height, index};
+  return EdgePosition{node, height, index};
 }
 
 void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLayout& layout) {
