@@ -224,6 +224,16 @@ TEST(BTreeMapIter, YieldsInKeyOrderAndIntoIterMovesEverythingOut) {
     EXPECT_EQ(all.len(), 50u);
   }  // the 50 left are dropped with the iterator
   EXPECT_EQ(Tracked::live, 0);
+
+  BTreeMap<Tracked, int> consumed;
+  for (int k = 0; k < 40; ++k) (void)consumed.insert(Tracked(k), k);
+  int next = 0;
+  for (auto [key, value] : consumed.into_iter()) {
+    EXPECT_EQ(key.value, next);
+    EXPECT_EQ(value, next++);
+  }
+  EXPECT_EQ(next, 40);
+  EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST(BTreeMapDebug, MapAndIteratorForms) {

@@ -181,7 +181,9 @@ public:
   }
   usize len() const { return remaining_; }
 
-  detail::RangeCursor<IntoIter> begin() && { return detail::RangeCursor<IntoIter>(::std::move(*this)); }
+  // A range-for takes the remaining entries over; this iterator is left
+  // empty.
+  detail::RangeCursor<IntoIter> begin() { return detail::RangeCursor<IntoIter>(::std::move(*this)); }
   detail::IterEnd end() const { return {}; }
 
 private:

@@ -16,9 +16,6 @@ void check_failed(Check check) {
   case Check::EdgeHeightInNode:
     message = "assertion failed: edge.height == self.node.height - 1";
     break;
-  case Check::EdgeHeight:
-    message = "assertion failed: edge.height == self.height - 1";
-    break;
   case Check::IndexBelowCapacity:
     message = "assertion failed: idx < CAPACITY";
     break;

@@ -106,7 +106,6 @@ namespace detail {
 enum class Check : u8 {
   EmptyInternalNode,   // "internal error: entered unreachable code: empty internal node"
   EdgeHeightInNode,    // "assertion failed: edge.height == self.node.height - 1"
-  EdgeHeight,          // "assertion failed: edge.height == self.height - 1"
   IndexBelowCapacity,  // "assertion failed: idx < CAPACITY"
   SameLength,          // "assertion failed: src.len() == dst.len()"
   MergedLength,        // "assertion failed: new_left_len <= CAPACITY"
