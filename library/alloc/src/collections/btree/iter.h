@@ -85,50 +85,59 @@ public:
   usize len() const { return remaining_; }
 
   // Range-for walks the entries themselves: the position is the current
-  // entry, and stepping within a leaf is one compare.
+  // entry, and stepping within a leaf is one increment and one compare
+  // against the leaf's cached length (0 at an entry of an internal node, so
+  // that every step from there takes the slower path).
   class Cursor {
   public:
-    Item operator*() const { return Item{keys<K, V>(kv_.node)[kv_.index], values<K, V>(kv_.node)[kv_.index]}; }
+    Item operator*() const { return Item{keys<K, V>(node_)[index_], values<K, V>(node_)[index_]}; }
     Cursor& operator++() {
-      if (--remaining_ == 0) return *this;
-      // The next entry is the next one in the leaf, else mostly in the
-      // leaf's parent, and after that in the next leaf; deeper climbs and
-      // descents go out of line.
-      if (kv_.height == 0) {
-        NodeHeader* node = kv_.node;
-        if (kv_.index + 1 < node->len) [[likely]] {
-          ++kv_.index;
-          return *this;
-        }
-        NodeHeader* parent = node->parent;
-        if (node->index_in_parent < parent->len) {
-          kv_ = EdgePosition{parent, 1, node->index_in_parent};
-          return *this;
-        }
-      } else if (kv_.height == 1) {
-        kv_ = EdgePosition{edges(kv_.node, LAYOUT)[kv_.index + 1], 0, 0};
+      if (++index_ < leaf_len_) [[likely]]
         return *this;
-      }
-      kv_ = detail::advance_kv(kv_, LAYOUT);
+      step();
       return *this;
     }
-    bool operator!=(detail::IterEnd) const { return remaining_ != 0; }
+    bool operator!=(detail::IterEnd) const { return node_ != nullptr; }
 
   private:
     friend class RawIter;
-    Cursor(EdgePosition kv, usize remaining) : kv_(kv), remaining_(remaining) {}
-    EdgePosition kv_;
-    usize remaining_;
+    explicit Cursor(EdgePosition kv) { set(kv); }
+    void set(EdgePosition kv) {
+      node_ = kv.node;
+      index_ = kv.index;
+      height_ = kv.height;
+      leaf_len_ = kv.node != nullptr && kv.height == 0 ? kv.node->len : 0;
+    }
+    // `index_` is one past the entry just left. The next entry is mostly in
+    // the leaf's parent, and after that in the next leaf; deeper climbs and
+    // descents go out of line.
+    void step() {
+      if (height_ == 0) {
+        NodeHeader* parent = node_->parent;
+        if (parent != nullptr && node_->index_in_parent < parent->len) {
+          set(EdgePosition{parent, 1, node_->index_in_parent});
+          return;
+        }
+      } else if (height_ == 1) {
+        set(EdgePosition{edges(node_, LAYOUT)[index_], 0, 0});
+        return;
+      }
+      set(detail::advance_kv(EdgePosition{node_, height_, index_ - 1}, LAYOUT));
+    }
+    NodeHeader* node_; // null at the end
+    usize index_;
+    usize leaf_len_;
+    usize height_;
   };
 
   Cursor begin() const {
-    if (remaining_ == 0) return Cursor(front_, 0);
+    if (remaining_ == 0) return Cursor(EdgePosition{nullptr, 0, 0});
     EdgePosition kv = front_;
     if (kv.index >= kv.node->len) {
       EdgePosition next_leaf;
       detail::next_kv_slow(kv, next_leaf, LAYOUT);
     }
-    return Cursor(kv, remaining_);
+    return Cursor(kv);
   }
   detail::IterEnd end() const { return {}; }
 

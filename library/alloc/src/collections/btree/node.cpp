@@ -183,6 +183,7 @@ EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout) {
   usize height = 0;
   usize index = kv.index + 1;
   while (index >= node->len) {
+    if (node->parent == nullptr) return EdgePosition{nullptr, 0, 0};
     index = node->index_in_parent;
     node = node->parent;
     ++height;

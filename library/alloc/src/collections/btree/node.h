@@ -161,8 +161,8 @@ enum class Check : u8 {
 // The same for a consuming walk: every node climbed out of is freed.
 [[gnu::visibility("default")]] void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf,
                                                        const NodeLayout& layout);
-// The entry after `kv`, which must have one. Taken and returned by value so
-// that a caller's position can stay in registers.
+// The entry after `kv`; a null node when `kv` is the last one. Taken and
+// returned by value so that a caller's position can stay in registers.
 [[gnu::visibility("default")]] EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout);
 // The leftmost leaf edge under (node, height).
 [[gnu::visibility("default")]] EdgePosition first_leaf_edge(NodeHeader* node, usize height,
