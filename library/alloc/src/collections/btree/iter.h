@@ -119,10 +119,20 @@ public:
           return;
         }
       } else if (height_ == 1) {
-        set(EdgePosition{edges(node_, LAYOUT)[index_], 0, 0});
+        NodeHeader** children = edges(node_, LAYOUT);
+        // The two leaves after the next one are reached in a few steps:
+        // start loading them now.
+        const usize len = node_->len;
+        if (index_ + 1 <= len) prefetch_leaf(children[index_ + 1]);
+        if (index_ + 2 <= len) prefetch_leaf(children[index_ + 2]);
+        set(EdgePosition{children[index_], 0, 0});
         return;
       }
       set(detail::advance_kv(EdgePosition{node_, height_, index_ - 1}, LAYOUT));
+    }
+    static void prefetch_leaf(const NodeHeader* leaf) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(leaf);
+      for (usize offset = 0; offset < LAYOUT.leaf_size && offset < 256; offset += 64) __builtin_prefetch(bytes + offset);
     }
     NodeHeader* node_; // null at the end
     usize index_;
