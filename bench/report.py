@@ -75,6 +75,11 @@ for kind in ("unstable", "stable"):
         TARGETS.append((f"{kind} sort of {subject} within 1.5x of one pass over the data",
                         f"sort_{kind}_{subject}", "one_pass", 1.5))
 
+for operation in ("insert", "lookup", "iterate", "remove"):
+    for subject in ("u64_random_1k", "u64_random_1m", "u64_sequential_1k", "u64_sequential_1m", "str_100k"):
+        TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
+                        f"btree_{operation}_{subject}", "absl", 1.0))
+
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
                    "panic_catch", "catch_point"]

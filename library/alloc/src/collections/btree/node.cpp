@@ -1,0 +1,245 @@
+#include "alloc/src/collections/btree/node.h"
+
+#include "alloc/src/alloc/global.h"
+#include "core/src/panic/location.h"
+#include "core/src/panicking/panicking.h"
+#include "core/src/str/str.h"
+
+namespace vesk::alloc::collections::btree::detail {
+
+void check_failed(Check check) {
+  Str message;
+  switch (check) {
+  case Check::EmptyInternalNode:
+    message = "internal error: entered unreachable code: empty internal node";
+    break;
+  case Check::EdgeHeightInNode:
+    message = "assertion failed: edge.height == self.node.height - 1";
+    break;
+  case Check::IndexBelowCapacity:
+    message = "assertion failed: idx < CAPACITY";
+    break;
+  case Check::SameLength:
+    message = "assertion failed: src.len() == dst.len()";
+    break;
+  case Check::MergedLength:
+    message = "assertion failed: new_left_len <= CAPACITY";
+    break;
+  case Check::RightRoomForSteal:
+    message = "assertion failed: old_right_len + count <= CAPACITY";
+    break;
+  case Check::LeftHasEnough:
+    message = "assertion failed: old_left_len >= count";
+    break;
+  case Check::RightHasEnough:
+    message = "assertion failed: old_right_len >= count";
+    break;
+  case Check::LeftRoomForSteal:
+    message = "assertion failed: old_left_len + count <= CAPACITY";
+    break;
+  case Check::RootHasHeight:
+    message = "assertion failed: self.height > 0";
+    break;
+  }
+  core::panicking::panic(message, Location::caller());
+}
+
+namespace {
+
+NodeHeader* allocate(usize size, usize align) {
+  u8* block = alloc::alloc(Layout{size, align});
+  if (block == nullptr) [[unlikely]]
+    alloc::handle_alloc_error(Layout{size, align});
+  auto* node = reinterpret_cast<NodeHeader*>(block);
+  node->parent = nullptr;
+  node->index_in_parent = 0;
+  node->len = 0;
+  return node;
+}
+
+void relink(NodeHeader* node, NodeHeader** children, usize from, usize to) {
+  for (usize i = from; i <= to; ++i) {
+    children[i]->parent = node;
+    children[i]->index_in_parent = static_cast<u16>(i);
+  }
+}
+
+} // namespace
+
+NodeHeader* new_leaf(const NodeLayout& layout) { return allocate(layout.leaf_size, layout.align); }
+NodeHeader* new_internal(const NodeLayout& layout) { return allocate(layout.internal_size, layout.align); }
+
+void free_node(NodeHeader* node, usize height, const NodeLayout& layout) {
+  alloc::dealloc(reinterpret_cast<u8*>(node),
+                 Layout{height == 0 ? layout.leaf_size : layout.internal_size, layout.align});
+}
+
+void link_children(NodeHeader* node, usize from, usize to, const NodeLayout& layout) {
+  relink(node, edges(node, layout), from, to);
+}
+
+void push_internal_level(Root& root, const NodeLayout& layout) {
+  NodeHeader* top = new_internal(layout);
+  edges(top, layout)[0] = root.node;
+  root.node->parent = top;
+  root.node->index_in_parent = 0;
+  root.node = top;
+  root.height += 1;
+}
+
+void pop_internal_level(Root& root, const NodeLayout& layout) {
+  if (root.height == 0) [[unlikely]]
+    check_failed(Check::RootHasHeight);
+  NodeHeader* top = root.node;
+  root.node = edges(top, layout)[0];
+  root.node->parent = nullptr;
+  root.height -= 1;
+  free_node(top, 1, layout);
+}
+
+void insert_edge(NodeHeader* node, usize height, usize index, usize len, NodeHeader* child, usize child_height,
+                 const NodeLayout& layout) {
+  if (child_height + 1 != height) [[unlikely]]
+    check_failed(Check::EdgeHeightInNode);
+  if (index >= CAPACITY + 1) [[unlikely]]
+    check_failed(Check::IndexBelowCapacity);
+  NodeHeader** children = edges(node, layout);
+  // Edges index + 1..=len move up to index + 2..=len + 1.
+  __builtin_memmove(children + index + 2, children + index + 1, (len - index) * sizeof(NodeHeader*));
+  children[index + 1] = child;
+  relink(node, children, index + 1, len + 1);
+}
+
+void split_edges(NodeHeader* left, NodeHeader* right, usize middle, usize len, const NodeLayout& layout) {
+  NodeHeader** from = edges(left, layout);
+  NodeHeader** to = edges(right, layout);
+  const usize count = len - middle;
+  if (count != static_cast<usize>(right->len) + 1) [[unlikely]]
+    check_failed(Check::SameLength);
+  __builtin_memcpy(to, from + middle + 1, count * sizeof(NodeHeader*));
+  relink(right, to, 0, count - 1);
+}
+
+void merge_edges(NodeHeader* left, usize left_len, NodeHeader* right, usize right_len, const NodeLayout& layout) {
+  NodeHeader** to = edges(left, layout);
+  __builtin_memcpy(to + left_len + 1, edges(right, layout), (right_len + 1) * sizeof(NodeHeader*));
+  relink(left, to, left_len + 1, left_len + 1 + right_len);
+}
+
+void remove_parent_edge(NodeHeader* parent, usize index, usize parent_len, const NodeLayout& layout) {
+  // Edges index + 1..=parent_len move down by one over edge index.
+  NodeHeader** children = edges(parent, layout);
+  __builtin_memmove(children + index, children + index + 1, (parent_len - index) * sizeof(NodeHeader*));
+  if (index < parent_len) relink(parent, children, index, parent_len - 1);
+}
+
+void steal_left_edges(NodeHeader* left, usize old_left_len, NodeHeader* right, usize old_right_len, usize count,
+                      const NodeLayout& layout) {
+  NodeHeader** from = edges(left, layout);
+  NodeHeader** to = edges(right, layout);
+  __builtin_memmove(to + count, to, (old_right_len + 1) * sizeof(NodeHeader*));
+  __builtin_memcpy(to, from + old_left_len - count + 1, count * sizeof(NodeHeader*));
+  relink(right, to, 0, old_right_len + count);
+}
+
+void steal_right_edges(NodeHeader* left, usize old_left_len, NodeHeader* right, usize old_right_len, usize count,
+                       const NodeLayout& layout) {
+  NodeHeader** to = edges(left, layout);
+  NodeHeader** from = edges(right, layout);
+  __builtin_memcpy(to + old_left_len + 1, from, count * sizeof(NodeHeader*));
+  relink(left, to, old_left_len + 1, old_left_len + count);
+  __builtin_memmove(from, from + count, (old_right_len - count + 1) * sizeof(NodeHeader*));
+  relink(right, from, 0, old_right_len - count);
+}
+
+EdgePosition first_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout) {
+  while (height > 0) {
+    node = edges(node, layout)[0];
+    --height;
+  }
+  return EdgePosition{node, 0, 0};
+}
+
+void next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLayout& layout) {
+  NodeHeader* node = position.node;
+  usize height = position.height;
+  usize index = position.index;
+  while (index >= node->len) {
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  position = EdgePosition{node, height, index};
+  if (height == 0) {
+    next_leaf = EdgePosition{node, 0, index + 1};
+  } else {
+    next_leaf = first_leaf_edge(edges(node, layout)[index + 1], height - 1, layout);
+  }
+}
+
+EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout) {
+  if (kv.height > 0) return first_leaf_edge(edges(kv.node, layout)[kv.index + 1], kv.height - 1, layout);
+  NodeHeader* node = kv.node;
+  usize height = 0;
+  usize index = kv.index + 1;
+  while (index >= node->len) {
+    if (node->parent == nullptr) return EdgePosition{nullptr, 0, 0};
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  return EdgePosition{node, height, index};
+}
+
+void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const NodeLayout& layout) {
+  NodeHeader* node = position.node;
+  usize height = position.height;
+  usize index = position.index;
+  while (index >= node->len) {
+    NodeHeader* parent = node->parent;
+    index = node->index_in_parent;
+    free_node(node, height, layout);
+    node = parent;
+    ++height;
+  }
+  position = EdgePosition{node, height, index};
+  if (height == 0) {
+    next_leaf = EdgePosition{node, 0, index + 1};
+  } else {
+    next_leaf = first_leaf_edge(edges(node, layout)[index + 1], height - 1, layout);
+  }
+}
+
+void free_ancestors(NodeHeader* node, usize height, const NodeLayout& layout) {
+  while (node != nullptr) {
+    NodeHeader* parent = node->parent;
+    free_node(node, height, layout);
+    node = parent;
+    ++height;
+  }
+}
+
+void free_tree(Root root, const NodeLayout& layout) {
+  if (root.node == nullptr) return;
+  // Post-order without a stack: go down the first edges, free a node once
+  // its last child is done, and continue with the next edge of its parent.
+  EdgePosition at = first_leaf_edge(root.node, root.height, layout);
+  NodeHeader* node = at.node;
+  usize height = 0;
+  for (;;) {
+    NodeHeader* parent = node->parent;
+    const usize index = node->index_in_parent;
+    free_node(node, height, layout);
+    if (parent == nullptr) return;
+    ++height;
+    if (index < parent->len) {
+      EdgePosition next = first_leaf_edge(edges(parent, layout)[index + 1], height - 1, layout);
+      node = next.node;
+      height = 0;
+    } else {
+      node = parent;
+    }
+  }
+}
+
+} // namespace vesk::alloc::collections::btree::detail
