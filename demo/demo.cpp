@@ -3,12 +3,14 @@
 //   vesk_demo [TEXT...]    checks each TEXT as UTF-8 (standard input when
 //                          there is none) after a tour of the formatter.
 
+#include "alloc/src/collections/btree/map.h"
 #include "alloc/src/fmt/format.h"
 #include "alloc/src/slice/sort.h"
 #include "alloc/src/str/case.h"
 #include "alloc/src/str/replace.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
+#include "alloc/src/wtf8/wtf8.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/num/dec2flt/dec2flt.h"
@@ -126,6 +128,21 @@ void sorting() {
       broken.is_err() ? Str("detected") : Str("a permutation"), sum));
 }
 
+// The ordered map: platform-string keys in byte order, entries, borrowed
+// look-ups, and a million keys in nodes of eleven.
+void ordered_map() {
+  BTreeMap<alloc::wtf8::Wtf8Buf, usize> environment;
+  const Str names[] = {"PATH", "HOME", "LANG", "Home"};
+  for (const Str name : names) (void)environment.insert(alloc::wtf8::Wtf8Buf::from_str(name), name.len());
+  print(format_args<"ordered map  {:?}\n">(environment));
+  environment.entry(alloc::wtf8::Wtf8Buf::from_str("TERM")).or_insert(0) += 7;
+  (void)environment.remove(alloc::wtf8::Wtf8::from_str("LANG"));
+  print(format_args<"             after an entry and a removal: {:?}\n">(environment));
+  BTreeMap<u64, u64> squares;
+  for (u64 i = 0; i < 1000000; ++i) (void)squares.insert(i, i * i);
+  print(format_args<"             {} entries, 999999 -> {}\n\n">(squares.len(), *squares.get(u64{999999})));
+}
+
 // Text to numbers: a value or an error with its fixed message, never a
 // crash. Floats are printed as their bits until float formatting exists.
 void parsing_numbers() {
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
   heap_and_text();
   searching_text();
   sorting();
+  ordered_map();
   parsing_numbers();
   caught_panics();
   if (argc > 1) {
