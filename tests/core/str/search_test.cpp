@@ -36,10 +36,15 @@ Str as_str(const ::std::string& s) { return Str::from_utf8_unchecked(s.data(), s
 // --- Byte searches ---------------------------------------------------------
 
 TEST(Memchr, EveryLengthAndAlignmentAgainstANaiveScan) {
-  alignas(16) static u8 storage[16 + 400];
+  // Every length up to 400, then lengths that take the wide walk (from 512
+  // bytes where the processor has AVX2) at every offset of a 32-byte block.
+  ::std::vector<usize> lengths;
+  for (usize length = 0; length <= 400; ++length) lengths.push_back(length);
+  for (usize length = 500; length <= 1400; length += 37) lengths.push_back(length);
+  alignas(32) static u8 storage[32 + 1400];
   std::mt19937 random(11);
-  for (usize length = 0; length <= 400; ++length)
-    for (usize offset = 0; offset < 16; ++offset) {
+  for (const usize length : lengths)
+    for (usize offset = 0; offset < (length > 400 ? 32 : 16); ++offset) {
       u8* const bytes = storage + offset;
       // Few needles, so some lengths have none and others several.
       for (usize i = 0; i < length; ++i) bytes[i] = static_cast<u8>(random() % 64 == 0 ? 7 : random() % 7);
@@ -60,9 +65,9 @@ TEST(Memchr, EveryLengthAndAlignmentAgainstANaiveScan) {
 // One needle at each position in turn: every block and tail of both walks
 // must report it.
 TEST(Memchr, ASingleNeedleAtEveryPosition) {
-  alignas(16) static u8 storage[16 + 600];
-  for (const usize length : {usize{33}, usize{150}, usize{600}})
-    for (usize offset = 0; offset < 16; offset += 5) {
+  alignas(32) static u8 storage[32 + 1100];
+  for (const usize length : {usize{33}, usize{150}, usize{600}, usize{1100}})
+    for (usize offset = 0; offset < 32; offset += 5) {
       u8* const bytes = storage + offset;
       for (usize at = 0; at < length; ++at) {
         __builtin_memset(bytes, 'x', length);

@@ -1,5 +1,7 @@
 #include "core/src/slice/memchr.h"
 
+#include "core/src/arch/cpu_features.h"
+
 namespace vesk::core::slice::detail {
 
 namespace {
@@ -29,6 +31,57 @@ u32 match_mask(const u8* at, Bytes16 wanted) {
   return static_cast<u32>(__builtin_ia32_pmovmskb128(load_16(at) == wanted));
 }
 
+
+// Where the processor has AVX2, long inputs walk 128 bytes per step with
+// four 32-byte compares instead of eight 16-byte ones. Shorter inputs do
+// not pay for the feature test.
+constexpr usize WIDE_WALK_MIN = 512;
+
+using Bytes32 = char __attribute__((vector_size(32)));
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 load_32(const u8* at) {
+  Bytes32 v;
+  __builtin_memcpy(&v, at, 32);
+  return v;
+}
+
+// True when one of the four 32-byte blocks at `at` holds the needle.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool any_in_128_wide(const u8* at, Bytes32 wanted) {
+  const auto m = ((load_32(at) == wanted) | (load_32(at + 32) == wanted)) |
+                 ((load_32(at + 64) == wanted) | (load_32(at + 96) == wanted));
+  return __builtin_ia32_pmovmskb256(__builtin_bit_cast(Bytes32, m)) != 0;
+}
+
+// The forward walk from `offset` (a 16-byte boundary): the first offset at
+// or after it whose 128 bytes hold the needle, or where fewer than 128
+// bytes are left. A 32-byte boundary is reached first, so no 32-byte load
+// crosses a cache line; the caller's 16-byte steps then find the byte.
+[[gnu::target("avx2")]] usize skip_clean_forward_wide(const u8* data, usize offset, usize len, u8 needle) {
+  if ((reinterpret_cast<usize>(data + offset) & 31) != 0) {
+    if (match_mask(data + offset, Bytes16{} + static_cast<char>(needle)) != 0) return offset;
+    offset += 16;
+  }
+  const Bytes32 wanted = Bytes32{} + static_cast<char>(needle);
+  // Two blocks per step: the loop's own compare and branch are paid once
+  // per 256 bytes.
+  while (offset + 256 <= len && !any_in_128_wide(data + offset, wanted) && !any_in_128_wide(data + offset + 128, wanted))
+    offset += 256;
+  if (offset + 256 <= len && !any_in_128_wide(data + offset, wanted)) offset += 128;
+  return offset;
+}
+
+// The mirror: the last end at or below `end` (a 16-byte boundary) whose
+// 128 bytes below hold the needle, or below which fewer than 128 are left.
+[[gnu::target("avx2")]] usize skip_clean_backward_wide(const u8* data, usize end, u8 needle) {
+  if ((reinterpret_cast<usize>(data + end) & 31) != 0) {
+    if (match_mask(data + end - 16, Bytes16{} + static_cast<char>(needle)) != 0) return end;
+    end -= 16;
+  }
+  const Bytes32 wanted = Bytes32{} + static_cast<char>(needle);
+  while (end >= 128 && !any_in_128_wide(data + end - 128, wanted)) end -= 128;
+  return end;
+}
+
 } // namespace
 
 usize memchr_aligned_index(u8 needle, const u8* data, usize len) {
@@ -51,6 +104,7 @@ usize memchr_aligned_index(u8 needle, const u8* data, usize len) {
   usize offset = 16 - (reinterpret_cast<usize>(data) & 15);
   // 128 bytes per step; the block that holds the needle is then found 16
   // bytes at a time below.
+  if (len - offset >= WIDE_WALK_MIN && arch::has_avx2()) offset = skip_clean_forward_wide(data, offset, len, needle);
   while (offset + 128 <= len && !any_in_128(data + offset, wanted)) offset += 128;
   while (offset + 16 <= len) {
     if (const u32 mask = match_mask(data + offset, wanted)) return offset + static_cast<usize>(__builtin_ctz(mask));
@@ -82,6 +136,7 @@ usize memrchr_aligned_index(u8 needle, const u8* data, usize len) {
   // last 16 bytes already seen clean.
   const usize misalignment = reinterpret_cast<usize>(data + len) & 15;
   usize end = len - (misalignment != 0 ? misalignment : 16);
+  if (end >= WIDE_WALK_MIN && arch::has_avx2()) end = skip_clean_backward_wide(data, end, needle);
   while (end >= 128 && !any_in_128(data + end - 128, wanted)) end -= 128;
   while (end >= 16) {
     if (const u32 mask = match_mask(data + end - 16, wanted)) return end - 16 + last_set(mask);

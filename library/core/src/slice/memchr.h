@@ -1,7 +1,8 @@
 // Byte searches over slices: `memchr` (the first position of a byte), the
 // wide form behind it, `memchr_aligned`, which compares 16 bytes per
-// instruction, and its mirror `memrchr_aligned` (the last position). `contains_zero_byte` is the 8-byte zero test for scans that
-// cannot know their length (C strings).
+// instruction (32 on long inputs where the processor has AVX2), and its
+// mirror `memrchr_aligned` (the last position). `contains_zero_byte` is the
+// 8-byte zero test for scans that cannot know their length (C strings).
 //
 // Both read only bytes inside the slice (every load lies within it), so
 // they are safe under the address sanitizer. Nothing allocates or panics.
