@@ -152,7 +152,6 @@ struct Tracked {
   }
   ~Tracked() { --live; }
   friend auto operator<=>(const Tracked& a, const Tracked& b) { return a.value <=> b.value; }
-  friend bool operator==(const Tracked& a, const Tracked& b) { return a.value == b.value; }
 };
 
 TEST(BTreeMapInsert, ExistingKeyKeepsTheStoredKeyAndReturnsTheOldValue) {
@@ -278,7 +277,7 @@ TEST(BTreeMapOrder, PlatformStringKeysCompareByteWise) {
 // the word-at-a-time prefix compare and for bytes above 0x7F.
 TEST(BTreeMapOrder, BytewiseOrderingMatchesMemcmpThenLength) {
   const char* texts[] = {"",          "a",         "abcdefg",    "abcdefgh",   "abcdefgi",   "abcdefgh\x01",
-                         "abcdefghZ", "bbcdefgh",  "abcdefg\xff", "\xc3\xa9" "abcdefgh", "Abcdefghij", "abcdefgha"};
+                         "abcdefghZ", "bbcdefgh",  "abcdefg\xff", "\u00e9abcdefgh", "Abcdefghij", "abcdefgha"};
   auto bytes = [](const char* text) {
     return Slice<u8>(reinterpret_cast<const u8*>(text), __builtin_strlen(text));
   };

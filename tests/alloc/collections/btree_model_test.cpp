@@ -226,7 +226,6 @@ struct Bomb {
     if (value == armed) core::panicking::panic("bomb", Location::caller());
   }
   friend auto operator<=>(const Bomb& a, const Bomb& b) { return a.value <=> b.value; }
-  friend bool operator==(const Bomb& a, const Bomb& b) { return a.value == b.value; }
 };
 
 // Run under the leak checker, these also prove that every node is freed.
