@@ -74,7 +74,7 @@ void* panic_on_thread(void*) { core::panicking::panic("on a foreign thread", HER
 // under another name (the loader would share one file), opened privately.
 void* load_second_runtime() {
   Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&vesk::std::panic::detail::try_call), &info) == 0) return nullptr;
+  if (dladdr(reinterpret_cast<void*>(&__veskc::__vesk_try), &info) == 0) return nullptr;
   char copy[4096];
   const char* dir = getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp";
   snprintf(copy, sizeof copy, "%s/libvesk-second-copy-%d.so", dir, static_cast<int>(getpid()));
@@ -108,8 +108,8 @@ int run(const char* name) {
   if (strcmp(name, "second_runtime") == 0) {
     void* other = load_second_runtime();
     if (other == nullptr) return 4;
-    using TryCall = bool (*)(void (*)(void*), void*, void (*)(void*, void*));
-    const auto other_try = reinterpret_cast<TryCall>(dlsym(other, "_ZN4vesk3std5panic6detail8try_callEPFvPvES3_PFvS3_S3_E"));
+    using TryCall = vesk::std::panic::detail::TryResult (*)(void (*)(void*), void*, void (*)(void*, void*));
+    const auto other_try = reinterpret_cast<TryCall>(dlsym(other, "__vesk_try"));
     other_cleanup = reinterpret_cast<OtherCleanup>(dlsym(other, "__vesk_panic_cleanup"));
     if (other_try == nullptr || other_cleanup == nullptr) return 4;
     (void)other_try(panic_here, nullptr, cleanup_there);

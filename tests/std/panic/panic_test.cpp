@@ -54,6 +54,43 @@ TEST(CatchUnwind, ReturnsTheResultWhenNothingPanics) {
   EXPECT_TRUE(catch_unwind([] {}).is_ok());
 }
 
+// Opaque to the optimiser, so the value really comes back from a call.
+template <class T> [[gnu::noinline]] T opaque(T value) {
+  asm volatile("" : "+r"(value));
+  return value;
+}
+enum class Shade : u8 { Dark = 0xF0 };
+const int SOME_INT = 0;
+struct Wide {
+  u64 a, b, c;
+};
+
+// Integers, enumerations and pointers come back in the catch point's result
+// register, of which only the value's own low bytes count; every other
+// result is built in a slot of the caller. A wrong width, a sign lost or a
+// stale upper byte would change one of these.
+TEST(CatchUnwind, ResultsOfEveryKindComeBackIntact) {
+  EXPECT_EQ(catch_unwind([] { return opaque(true); }).value(), true);
+  EXPECT_EQ(catch_unwind([] { return opaque(false); }).value(), false);
+  EXPECT_EQ(catch_unwind([] { return opaque(i8{-2}); }).value(), -2);
+  EXPECT_EQ(catch_unwind([] { return opaque(u16{0xFFFE}); }).value(), 0xFFFE);
+  EXPECT_EQ(catch_unwind([] { return opaque(i32{-2147483647 - 1}); }).value(), -2147483647 - 1);
+  EXPECT_EQ(catch_unwind([] { return opaque(~u64{0} - 1); }).value(), ~u64{0} - 1);
+  EXPECT_EQ(catch_unwind([] { return opaque(Shade::Dark); }).value(), Shade::Dark);
+  EXPECT_EQ(catch_unwind([] { return opaque(&SOME_INT); }).value(), &SOME_INT);
+
+  auto text = catch_unwind([] { return alloc::string::String::from(Str("built in the caller's slot")); });
+  ASSERT_TRUE(text.is_ok());
+  EXPECT_EQ(vesk::testing::view(text.value().as_str()), "built in the caller's slot");
+  auto wide = catch_unwind([] { return Wide{opaque(u64{1}), 2, opaque(u64{3})}; });
+  ASSERT_TRUE(wide.is_ok());
+  EXPECT_EQ(wide.value().a + wide.value().b * 10 + wide.value().c * 100, 321u);
+
+  // A callable given as a const reference runs as such.
+  const auto constant = [] { return opaque(7); };
+  EXPECT_EQ(catch_unwind(constant).value(), 7);
+}
+
 TEST(CatchUnwind, RunsEveryDestructorAndHandsBackThePayload) {
   int dropped = 0;
   bool saw_panicking = false;

@@ -21,15 +21,17 @@
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
+#include "core/src/ffi/no_plt.h"
 #include "core/src/primitive/int.h"
 
 namespace __veskc {
 extern "C" {
-[[gnu::visibility("default"), gnu::malloc]] vesk::u8* __vesk_alloc(vesk::usize size, vesk::usize align);
-[[gnu::visibility("default")]] void __vesk_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align);
-[[gnu::visibility("default")]] vesk::u8* __vesk_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align,
-                                                        vesk::usize new_size);
-[[gnu::visibility("default"), gnu::malloc]] vesk::u8* __vesk_alloc_zeroed(vesk::usize size, vesk::usize align);
+[[VESK_NO_PLT, gnu::visibility("default"), gnu::malloc]] vesk::u8* __vesk_alloc(vesk::usize size, vesk::usize align);
+[[VESK_NO_PLT, gnu::visibility("default")]] void __vesk_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align);
+[[VESK_NO_PLT, gnu::visibility("default")]] vesk::u8* __vesk_realloc(vesk::u8* ptr, vesk::usize old_size,
+                                                                     vesk::usize align, vesk::usize new_size);
+[[VESK_NO_PLT, gnu::visibility("default"), gnu::malloc]] vesk::u8* __vesk_alloc_zeroed(vesk::usize size,
+                                                                                      vesk::usize align);
 // Does nothing. Generated code calls it before its first allocation so that
 // a program cannot link without this runtime's allocator.
 [[gnu::visibility("default")]] void __vesk_no_alloc_shim_is_unstable_v2();

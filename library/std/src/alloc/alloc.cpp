@@ -22,9 +22,6 @@ extern "C" {
 [[gnu::malloc]] static inline vesk::u8* __vdl_alloc(vesk::usize size, vesk::usize align) {
   return vesk::std::alloc::System::alloc({size, align});
 }
-static inline void __vdl_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align) {
-  vesk::std::alloc::System::dealloc(ptr, {size, align});
-}
 static inline vesk::u8* __vdl_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align,
                                       vesk::usize new_size) {
   return vesk::std::alloc::System::realloc(ptr, {old_size, align}, new_size);
@@ -34,7 +31,21 @@ static inline vesk::u8* __vdl_realloc(vesk::u8* ptr, vesk::usize old_size, vesk:
 }
 
 vesk::u8* __vesk_alloc(vesk::usize size, vesk::usize align) { return __vdl_alloc(size, align); }
-void __vesk_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align) { __vdl_dealloc(ptr, size, align); }
+// The default allocator's deallocate is glibc's free, which needs neither
+// the size nor the alignment (sys/alloc/unix.h), so the entry point is free
+// itself: the loader runs this resolver once and binds every reference to
+// __vesk_dealloc, the library's own included, to what it returns. A
+// deallocation is then one call, not a call and a jump, and free ignores
+// the two trailing register arguments.
+// The resolver has external (hidden) linkage: clang names an ifunc's
+// resolver by its symbol, which a static function's is not.
+using DeallocFn = void (*)(vesk::u8*, vesk::usize, vesk::usize);
+[[gnu::visibility("hidden")]] DeallocFn resolve_vesk_dealloc() {
+  // Through void (*)(), the one function type any other may be cast to
+  // without a warning.
+  return reinterpret_cast<DeallocFn>(reinterpret_cast<void (*)()>(&::free));
+}
+void __vesk_dealloc(vesk::u8* ptr, vesk::usize size, vesk::usize align) __attribute__((ifunc("resolve_vesk_dealloc")));
 vesk::u8* __vesk_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align, vesk::usize new_size) {
   return __vdl_realloc(ptr, old_size, align, new_size);
 }

@@ -87,23 +87,6 @@ private:
   Option<Str> message_;
 };
 
-// A caught payload raised again: its box moves back into the exception.
-struct Unit {};
-class RewrapBox final : public PanicPayload {
-public:
-  explicit RewrapBox(AnyBox payload) : payload_(static_cast<AnyBox&&>(payload)) {}
-  core::fmt::Result fmt(core::fmt::Formatter& f) override { return f.write_str("Box<dyn Any>"); }
-  AnyBox take_box() override {
-    AnyBox out = static_cast<AnyBox&&>(payload_);
-    payload_ = AnyBox::make(Unit{});
-    return out;
-  }
-  AnyRef get() override { return payload_.as_ref(); }
-
-private:
-  AnyBox payload_;
-};
-
 // Writes the payload's Display for the abort-always report.
 struct PayloadDisplay {
   PanicPayload* payload;
@@ -157,6 +140,11 @@ void begin_panic(Str message, const Location& location) {
   __builtin_unreachable();
 }
 
+// A caught payload raised again needs no payload object: no hook runs, so
+// nothing but the raise would ever ask for it, and its box goes straight
+// into the exception. The raise is inline here and nothing with a
+// destructor is alive across it, so this is the only library frame the
+// unwinder walks, and it has no landing pad.
 void resume_unwind(alloc::boxed::AnyBox payload) {
   const u64 global = panic_count::GLOBAL_PANIC_COUNT.fetch_add(1, ::std::memory_order_seq_cst) + 1;
   if (global & panic_count::ALWAYS_ABORT_FLAG) {
@@ -166,8 +154,8 @@ void resume_unwind(alloc::boxed::AnyBox payload) {
     abort_with_message(format_args<"thread panicked while processing panic. aborting.\n">());
   }
   panic_count::increase_local_for_resume();
-  RewrapBox rewrapped(static_cast<alloc::boxed::AnyBox&&>(payload));
-  __veskc::vesk_panic(rewrapped);
+  const RawPayload cause = RawPayload::from(static_cast<alloc::boxed::AnyBox&&>(payload));
+  detail::failed_to_initiate_panic(detail::raise_exception(cause));
 }
 
 } // namespace vesk::std::panicking

@@ -7,30 +7,19 @@
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
-#include <stddef.h>
 #include <stdlib.h>
 
-namespace vesk::std::panicking {
+namespace vesk::std::panicking::detail {
 
-namespace {
-
-// Its address tells this copy of the runtime from another one loaded into
-// the same process: same class, other canary.
 const u8 CANARY = 0;
 
-struct Exception {
-  _Unwind_Exception header;
-  const u8* canary;
-  RawPayload cause;
-};
-static_assert(offsetof(Exception, header) == 0, "the header's address is the object's");
-static_assert(offsetof(Exception, canary) == 32);
-static_assert(sizeof(Exception) == 64 && alignof(Exception) == 16);
+namespace {
 
 void free_exception(Exception* exception) {
   __veskc::__vesk_dealloc(reinterpret_cast<u8*>(exception), sizeof(Exception), alignof(Exception));
 }
 
+} // namespace
 
 // Our exception destroyed by foreign code that caught it without rethrowing.
 void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* header) {
@@ -46,42 +35,29 @@ void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* header) {
   __veskc::__vesk_drop_panic();
 }
 
-} // namespace
+void failed_to_initiate_panic(u32 code) {
+  sys::stdio::abort_with_message(
+      format_args<"fatal runtime error: failed to initiate panic, error {}, aborting\n">(code));
+}
 
-} // namespace vesk::std::panicking
+} // namespace vesk::std::panicking::detail
 
 namespace __veskc {
 
-using vesk::std::panicking::Exception;
 using vesk::std::panicking::RawPayload;
+using vesk::std::panicking::detail::Exception;
+using vesk::std::panicking::detail::raise_exception;
 
-namespace {
-// The body of __vesk_start_panic, inline into vesk_panic too, so that a
-// panic's raise costs the unwinder one library frame less to walk.
-[[gnu::always_inline]] inline vesk::u32 start_panic(vesk::alloc::panicking::PanicPayload& payload) {
-  vesk::alloc::boxed::AnyBox cause = payload.take_box();
-  vesk::u8* block = __vesk_alloc(sizeof(Exception), alignof(Exception));
-  if (block == nullptr) [[unlikely]] {
-    { vesk::alloc::boxed::AnyBox dropped = static_cast<vesk::alloc::boxed::AnyBox&&>(cause); }
-    __vesk_alloc_error_handler(sizeof(Exception), alignof(Exception));
-  }
-  auto* exception = reinterpret_cast<Exception*>(block);
-  exception->header.exception_class = vesk::std::panicking::EXCEPTION_CLASS;
-  exception->header.exception_cleanup = &vesk::std::panicking::exception_cleanup;
-  exception->header.private_1 = 0;
-  exception->header.private_2 = 0;
-  exception->canary = &vesk::std::panicking::CANARY;
-  exception->cause = RawPayload::from(static_cast<vesk::alloc::boxed::AnyBox&&>(cause));
-  return static_cast<vesk::u32>(_Unwind_RaiseException(&exception->header));
+// The payload's box is a temporary of its own statement: it ends before
+// the raise, so no destructor is pending across it.
+vesk::u32 __vesk_start_panic(vesk::alloc::panicking::PanicPayload& payload) {
+  const RawPayload cause = RawPayload::from(payload.take_box());
+  return raise_exception(cause);
 }
-} // namespace
-
-vesk::u32 __vesk_start_panic(vesk::alloc::panicking::PanicPayload& payload) { return start_panic(payload); }
 
 void vesk_panic(vesk::alloc::panicking::PanicPayload& payload) {
-  const vesk::u32 code = start_panic(payload);
-  vesk::std::sys::stdio::abort_with_message(
-      vesk::format_args<"fatal runtime error: failed to initiate panic, error {}, aborting\n">(code));
+  const RawPayload cause = RawPayload::from(payload.take_box());
+  vesk::std::panicking::detail::failed_to_initiate_panic(raise_exception(cause));
 }
 
 RawPayload __vesk_panic_cleanup(void* pointer) {
@@ -90,9 +66,9 @@ RawPayload __vesk_panic_cleanup(void* pointer) {
     _Unwind_DeleteException(&exception->header);
     __vesk_foreign_exception();
   }
-  if (exception->canary != &vesk::std::panicking::CANARY) __vesk_foreign_exception();
+  if (exception->canary != &vesk::std::panicking::detail::CANARY) __vesk_foreign_exception();
   const RawPayload cause = exception->cause;
-  vesk::std::panicking::free_exception(exception);
+  vesk::std::panicking::detail::free_exception(exception);
   return cause;
 }
 

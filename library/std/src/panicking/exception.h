@@ -12,6 +12,9 @@
 #include "alloc/src/boxed/any_box.h"
 #include "alloc/src/panicking/payload.h"
 #include "core/src/primitive/int.h"
+#include "std/src/sys/unwind/unwind_abi.h"
+
+#include <stddef.h>
 
 namespace vesk::std::panicking {
 
@@ -29,6 +32,50 @@ struct RawPayload {
 
 // "QAB\0VESK" in memory order, read as one little-endian word.
 inline constexpr u64 EXCEPTION_CLASS = 0x4B53455600424151;
+
+namespace detail {
+
+struct Exception {
+  _Unwind_Exception header;
+  const u8* canary;
+  RawPayload cause;
+};
+static_assert(offsetof(Exception, header) == 0, "the header's address is the object's");
+static_assert(offsetof(Exception, canary) == 32);
+static_assert(sizeof(Exception) == 64 && alignof(Exception) == 16);
+
+// Its address tells this copy of the runtime from another one loaded into
+// the same process: same class, other canary.
+extern const u8 CANARY;
+
+// The object's cleanup function: our exception destroyed by foreign code.
+void exception_cleanup(_Unwind_Reason_Code reason, _Unwind_Exception* header);
+
+// The unwinder refused to start: "failed to initiate panic, error N".
+[[noreturn, gnu::cold]] void failed_to_initiate_panic(u32 code);
+
+// Boxes `cause` into a new exception object and raises it; returns the
+// unwinder's reason code when it refuses. Inlined into each raising entry,
+// so that the unwinder has one library frame less to walk. Nothing with a
+// destructor is alive across the raise: a landing pad here would stop the
+// cleanup phase in this frame for nothing.
+[[gnu::always_inline]] inline u32 raise_exception(RawPayload cause) {
+  u8* block = __veskc::__vesk_alloc(sizeof(Exception), alignof(Exception));
+  if (block == nullptr) [[unlikely]] {
+    { alloc::boxed::AnyBox dropped = cause.into_box(); }
+    __veskc::__vesk_alloc_error_handler(sizeof(Exception), alignof(Exception));
+  }
+  auto* exception = reinterpret_cast<Exception*>(block);
+  exception->header.exception_class = EXCEPTION_CLASS;
+  exception->header.exception_cleanup = &exception_cleanup;
+  exception->header.private_1 = 0;
+  exception->header.private_2 = 0;
+  exception->canary = &CANARY;
+  exception->cause = cause;
+  return static_cast<u32>(_Unwind_RaiseException(&exception->header));
+}
+
+} // namespace detail
 
 } // namespace vesk::std::panicking
 

@@ -43,7 +43,9 @@ inline u8* alloc_zeroed(Layout layout) {
   return ptr;
 }
 
-// glibc's free needs neither the size nor the alignment.
+// glibc's free needs neither the size nor the alignment. The exported
+// __vesk_dealloc is bound to free directly (std/src/alloc/alloc.cpp): a
+// change here must change it too.
 inline void dealloc(u8* ptr, Layout) { ::free(ptr); }
 
 // Reallocation of an over-aligned block (realloc would lose the

@@ -13,7 +13,27 @@ namespace {
 static_assert(::std::endian::native == ::std::endian::little, "the tables are read in the machine's byte order");
 
 using Kind = LsdaAction::Kind;
-template <class T> using Read = Result<T, LsdaError>;
+
+// A read's outcome: the value, or how the table is malformed. It has
+// Result's shape, so Ok, Err and VESK_TRY work on it unchanged, but plain
+// fields where Result has a union: g++ keeps these in registers, while it
+// copies a Result as one 16-byte block right after storing its one-byte
+// tag, a load the store buffer cannot forward (a stall of some twenty
+// cycles, a dozen times per frame, in the personality routine).
+template <class T> class Read {
+public:
+  template <class U> Read(core::result::OkValue<U> ok) : value_(static_cast<T>(ok.value)), error_(), ok_(true) {}
+  Read(core::result::ErrValue<LsdaError> error) : value_(), error_(error.error), ok_(false) {}
+
+  bool is_err() const { return !ok_; }
+  T release_value() const { return value_; }
+  LsdaError release_error() const { return error_; }
+
+private:
+  T value_;
+  LsdaError error_;
+  bool ok_;
+};
 
 inline constexpr u8 format_mask = 0x0F;
 inline constexpr u8 application_mask = 0x70;
@@ -225,7 +245,8 @@ Result<LsdaAction, LsdaError> find_eh_action(const u8* lsda, const LsdaContext& 
     if (action_index == 0) return Ok(LsdaAction{Kind::RunCleanup, pad});
     const u64 record_offset = action_index - 1;
     if (record_offset >= context.readable_end - action_table) return Err(LsdaError::Truncated);
-    return read_action(action_table + record_offset, pad, context);
+    const LsdaAction action = VESK_TRY(read_action(action_table + record_offset, pad, context));
+    return Ok(action);
   }
   // The ip lies in a gap or beyond the last record.
   return Ok(LsdaAction{Kind::NoUnwindSite});

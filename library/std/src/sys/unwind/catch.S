@@ -1,18 +1,24 @@
-// The catch point: __vesk_try(call, data, on_catch) calls call(data) in a
-// frame whose unwind information catches every exception at that call. It
-// returns 0 when the call returns. When an exception unwinds to it, the
-// landing pad calls on_catch(data, exception) and returns 1.
+// The catch point: __vesk_try(call, data, on_catch, catch_data) calls
+// call(data) in a frame whose unwind information catches every exception
+// at that call. It returns two words, in %rax and %rdx: when the call
+// returns, whatever the call left in %rax (its value, when it returns one
+// in that register) and 0; when an exception unwinds to it, the landing
+// pad calls on_catch(catch_data, exception) and the result is 0 and 1.
+//
+// Leaving %rax as the call left it is what lets a caller's call function
+// end in a tail call to the code it runs: that code then returns straight
+// here, and the unwinder has no frame between the two to walk.
 //
 // The frame names the library's personality routine and carries its own
 // exception table: one call-site record for the call with a catch-all
 // action, and one for the on_catch call with no landing pad, so that an
 // exception raised by on_catch goes on unwinding past this frame.
 //
-// int __vesk_try(void (*call)(void*), void* data, void (*on_catch)(void*, void*));
+// struct { u64 value; u64 caught; } __vesk_try(void (*call)(void*), void* data,
+//                                             void (*on_catch)(void*, void*), void* catch_data);
 
     .text
     .globl __vesk_try
-    .hidden __vesk_try
     .type __vesk_try, @function
     .p2align 4
 __vesk_try:
@@ -20,43 +26,35 @@ __vesk_try:
     .cfi_startproc
     .cfi_personality 0x9b, DW.ref.vesk_eh_personality
     .cfi_lsda 0x1b, .Llsda
-    pushq %rbx
-    .cfi_def_cfa_offset 16
-    .cfi_offset %rbx, -16
-    pushq %r12
-    .cfi_def_cfa_offset 24
-    .cfi_offset %r12, -24
-    subq $8, %rsp
+    subq $24, %rsp
     .cfi_def_cfa_offset 32
-    // With the return address and two registers saved, eight more bytes
-    // align the stack to 16 again for the calls below. rbx and r12 survive
-    // them, and the unwinder restores them at the landing pad.
+    // Two stack slots keep catch_data and on_catch for the landing pad;
+    // with the return address they leave the stack aligned to 16 for the
+    // calls. No callee-saved register is used, so none is saved or restored.
+    movq %rcx, (%rsp)
+    movq %rdx, 8(%rsp)
     movq %rdi, %rax
-    movq %rsi, %rbx
-    movq %rdx, %r12
     movq %rsi, %rdi
 .Lcall_begin:
     callq *%rax
 .Lcall_end:
-    xorl %eax, %eax
+    xorl %edx, %edx
 .Lreturn:
+    addq $24, %rsp
     .cfi_remember_state
-    addq $8, %rsp
-    .cfi_def_cfa_offset 24
-    popq %r12
-    .cfi_def_cfa_offset 16
-    popq %rbx
     .cfi_def_cfa_offset 8
     retq
     .cfi_restore_state
 .Llanding_pad:
-    // The personality routine put the exception pointer in rax.
-    movq %rbx, %rdi
+    // The personality routine put the exception pointer in rax; the
+    // unwinder restored the stack pointer to this frame's.
+    movq (%rsp), %rdi
     movq %rax, %rsi
 .Lcatch_begin:
-    callq *%r12
+    callq *8(%rsp)
 .Lcatch_end:
-    movl $1, %eax
+    xorl %eax, %eax
+    movl $1, %edx
     jmp .Lreturn
     .cfi_endproc
 .Lfunc_end:
