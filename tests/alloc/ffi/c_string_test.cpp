@@ -336,6 +336,8 @@ TEST(CString, RawRoundTripAndConversions) {
   EXPECT_STREQ(raw, "handed to C");
   raw[0] = 'H'; // C may change bytes, not the length
   const CString back = CString::from_raw(raw);
+  // The block comes back as it was handed out: no copy.
+  EXPECT_EQ(static_cast<const void*>(back.as_ptr()), static_cast<const void*>(raw));
   EXPECT_EQ(string_of(back.as_bytes()), "Handed to C");
   EXPECT_EQ(back.capacity(), 12u);
 

@@ -47,15 +47,10 @@ CString CString::from_vec_with_nul_unchecked(vec::Vec<u8> bytes) {
 CString CString::from(CStr text) { return CString(vec::Vec<u8>::from_slice(text.to_bytes_with_nul())); }
 
 CString CString::from_raw(char* ptr) {
-  // FIXME: a Vec cannot adopt a block yet, so the bytes move into a new
-  // exact block and the old one is freed; its layout is known because
-  // CString storage is exact.
+  // The block came from into_raw, so its layout is the exact one CString
+  // storage always has: length + 1 bytes, alignment 1. The vector adopts it.
   const usize size = core::ffi::detail::strlen(ptr) + 1;
-  vec::Vec<u8> bytes = vec::Vec<u8>::with_capacity(size);
-  __builtin_memcpy(bytes.as_mut_ptr(), ptr, size);
-  bytes.set_len(size);
-  alloc::dealloc(reinterpret_cast<u8*>(ptr), alloc::Layout{size, 1});
-  return CString(::std::move(bytes));
+  return CString(vec::Vec<u8>::from_raw_parts(reinterpret_cast<u8*>(ptr), size, size));
 }
 
 char* CString::into_raw() {
