@@ -30,6 +30,7 @@
 #include "core/src/fmt/num/digits.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive/int.h"
+#include "core/src/primitive/int_traits.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
 
@@ -45,27 +46,8 @@ concept Integer = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> || ::std
                   !::std::is_same_v<T, char8_t> && !::std::is_same_v<T, char16_t> &&
                   !::std::is_same_v<T, char32_t>;
 
-// The unsigned type of T's width (std::make_unsigned does not know the
-// 128-bit types in every language mode).
-template <usize Bytes> struct UnsignedOfSize;
-template <> struct UnsignedOfSize<1> {
-  using type = u8;
-};
-template <> struct UnsignedOfSize<2> {
-  using type = u16;
-};
-template <> struct UnsignedOfSize<4> {
-  using type = u32;
-};
-template <> struct UnsignedOfSize<8> {
-  using type = u64;
-};
-template <> struct UnsignedOfSize<16> {
-  using type = u128;
-};
-template <class T> using Unsigned = typename UnsignedOfSize<sizeof(T)>::type;
-
-template <class T> inline constexpr bool is_signed = T(-1) < T(0);
+template <class T> using Unsigned = primitive::UnsignedOf<T>;
+template <class T> inline constexpr bool is_signed = primitive::IS_SIGNED<T>;
 
 // The width class whose library functions serve T: u32 up to 32 bits,
 // u64 for 64 bits, u128 for 128 bits.

@@ -28,6 +28,7 @@
 #include "core/src/num/int_error.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive/int.h"
+#include "core/src/primitive/int_traits.h"
 #include "core/src/result/result.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
@@ -49,25 +50,8 @@ concept ParseableInt = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> || 
 
 namespace detail {
 
-template <usize Bytes> struct UnsignedOfSize;
-template <> struct UnsignedOfSize<1> {
-  using type = u8;
-};
-template <> struct UnsignedOfSize<2> {
-  using type = u16;
-};
-template <> struct UnsignedOfSize<4> {
-  using type = u32;
-};
-template <> struct UnsignedOfSize<8> {
-  using type = u64;
-};
-template <> struct UnsignedOfSize<16> {
-  using type = u128;
-};
-template <class T> using UnsignedOf = typename UnsignedOfSize<sizeof(T)>::type;
-
-template <class T> inline constexpr bool IS_SIGNED = ::std::is_signed_v<T> || ::std::is_same_v<T, i128>;
+using primitive::IS_SIGNED;
+using primitive::UnsignedOf;
 
 template <class T> constexpr UnsignedOf<T> max_of() {
   using U = UnsignedOf<T>;
