@@ -41,7 +41,7 @@ asan: | deps
 tsan: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=thread $(CMAKE_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && ctest --output-on-failure -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j $(JOBS)
 
 fuzz: | deps
 	@bash tools/install-deps.sh fuzz

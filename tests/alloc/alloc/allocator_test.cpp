@@ -14,18 +14,21 @@
 #include <string>
 #include <vector>
 
-// A request that cannot be served returns null under AddressSanitizer too.
+// A request that cannot be served returns null under the sanitizers too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_TEST_ASAN 1
+// The sanitizers own the allocator: a posix_memalign of the test's own would
+// hand their free a block from glibc's heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VESK_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VESK_TEST_SANITIZER 1
 #endif
 #endif
 
-#ifndef VESK_TEST_ASAN
+#ifndef VESK_TEST_SANITIZER
 namespace {
 
 // Records the posix_memalign calls the library makes while armed. The
@@ -63,7 +66,7 @@ bool aligned(const void* p, usize align) { return reinterpret_cast<uintptr_t>(p)
 // Which requests take posix_memalign and at what alignment: only a request
 // whose alignment is at most 16 and at most its size may use malloc/calloc.
 TEST(SystemAllocator, ChoosesPosixMemalignExactlyWhenMallocCannotAlign) {
-#ifdef VESK_TEST_ASAN
+#ifdef VESK_TEST_SANITIZER
   GTEST_SKIP() << "the sanitizer owns posix_memalign";
 #else
   struct Case {
@@ -177,7 +180,7 @@ TEST(SystemAllocator, ImpossibleRequestsGiveNull) {
 // A child's standard error without the line in which AddressSanitizer
 // announces that it refused a request (it then returns null, as glibc does).
 ::std::string without_sanitizer_notes(::std::string err) {
-#ifdef VESK_TEST_ASAN
+#ifdef VESK_TEST_SANITIZER
   for (usize at; (at = err.find("WARNING: AddressSanitizer failed to allocate")) != ::std::string::npos;) {
     const usize start = err.rfind('\n', at) == ::std::string::npos ? 0 : err.rfind('\n', at) + 1;
     err.erase(start, err.find('\n', at) + 1 - start);
