@@ -159,7 +159,7 @@ template <class T, class F> [[gnu::always_inline]] inline void sort8_stable(cons
 }
 
 // Element types for which the 8-element network pays off.
-template <class T> inline constexpr bool presort_eight = sizeof(T) <= 16;
+template <class T> inline constexpr bool presort_eight = sizeof(T) <= 32;
 
 // Stably sorts v[0..len), len ≤ 32, with a scratch of at least len + 16
 // elements.
