@@ -344,6 +344,101 @@ TEST(SliceSort, PanickingComparisonKeepsEveryElement) {
   EXPECT_EQ(Owned::live, 0);
 }
 
+// Elements of a machine word merge through registers (a trivially copyable
+// type the merge copies into words): 8-byte (key, position) pairs and plain
+// narrow integers over inputs that force merges, from the front and from the
+// back (a shorter left or right run), must match ::std::stable_sort exactly;
+// comparisons that lie or panic must leave each position in the slice once.
+struct KeyPosition {
+  u32 key;
+  u32 position;
+  friend bool operator==(const KeyPosition&, const KeyPosition&) = default;
+};
+static_assert(sizeof(KeyPosition) == 8);
+
+::std::vector<u64> merge_keys(usize case_index, usize n, ::std::mt19937_64& rng) {
+  switch (case_index) {
+  case 0: return make_keys(Pattern::SawTooth, n, n);
+  case 1: return make_keys(Pattern::RandomRuns, n, n);
+  default: {
+    // Two sorted runs that interleave; the left one is longer in case 2
+    // (merged from the back), shorter in case 3 (from the front).
+    const usize mid = case_index == 2 ? n * 2 / 3 : n / 3;
+    ::std::vector<u64> keys(n);
+    for (auto& k : keys) k = rng() % 200;
+    ::std::sort(keys.begin(), keys.begin() + static_cast<long>(mid));
+    ::std::sort(keys.begin() + static_cast<long>(mid), keys.end());
+    return keys;
+  }
+  }
+}
+
+TEST(SliceSort, WordSizedElementsMergeInRegisters) {
+  const auto by_key = [](const KeyPosition& a, const KeyPosition& b) { return a.key < b.key; };
+  for (usize case_index = 0; case_index < 4; ++case_index) {
+    for (const usize n : {usize{70}, usize{300}, usize{3000}, usize{40'000}}) {
+      ::std::mt19937_64 rng(n + case_index);
+      const ::std::vector<u64> keys = merge_keys(case_index, n, rng);
+      ::std::vector<KeyPosition> v;
+      for (usize i = 0; i < n; ++i) v.push_back({static_cast<u32>(keys[i] % 300), static_cast<u32>(i)});
+      ::std::vector<KeyPosition> expected = v;
+      ::std::stable_sort(expected.begin(), expected.end(), by_key);
+      ::std::vector<KeyPosition> sorted = v;
+      sort_by(SliceMut<KeyPosition>(sorted.data(), sorted.size()), by_key);
+      ASSERT_EQ(sorted, expected) << "case " << case_index << " n=" << n;
+
+      ::std::vector<u8> narrow;
+      for (const u64 k : keys) narrow.push_back(static_cast<u8>(k));
+      ::std::vector<u8> narrow_expected = narrow;
+      ::std::sort(narrow_expected.begin(), narrow_expected.end());
+      sort(SliceMut<u8>(narrow.data(), narrow.size()));
+      ASSERT_EQ(narrow, narrow_expected) << "case " << case_index << " n=" << n;
+
+      // Random answers, and a panic after k comparisons for k spread over
+      // the whole sort: every position is still in the slice once.
+      const auto positions_intact = [&](const ::std::vector<KeyPosition>& out) {
+        ::std::vector<u32> positions;
+        for (const KeyPosition& e : out) positions.push_back(e.position);
+        ::std::sort(positions.begin(), positions.end());
+        for (usize i = 0; i < n; ++i)
+          if (positions[i] != i) return false;
+        return true;
+      };
+      ::std::vector<KeyPosition> lied = v;
+      const auto lie_caught = testing::catch_panic([&] {
+        sort_by(SliceMut<KeyPosition>(lied.data(), lied.size()),
+                [&](const KeyPosition&, const KeyPosition&) { return (rng() & 1) != 0; });
+      });
+      if (lie_caught.panicked) {
+        EXPECT_EQ(lie_caught.message, "user-provided comparison function does not correctly implement a total order");
+      }
+      ASSERT_TRUE(positions_intact(lied)) << "random answers, case " << case_index << " n=" << n;
+
+      usize total_calls = 0;
+      {
+        ::std::vector<KeyPosition> counted = v;
+        sort_by(SliceMut<KeyPosition>(counted.data(), counted.size()), [&](const KeyPosition& a, const KeyPosition& b) {
+          ++total_calls;
+          return a.key < b.key;
+        });
+      }
+      for (usize k = 0; k < total_calls; k += total_calls / 41 + 1) {
+        ::std::vector<KeyPosition> interrupted = v;
+        usize calls = 0;
+        const auto caught = testing::catch_panic([&] {
+          sort_by(SliceMut<KeyPosition>(interrupted.data(), interrupted.size()),
+                  [&](const KeyPosition& a, const KeyPosition& b) {
+                    if (calls++ == k) testing::panic_in_comparison();
+                    return a.key < b.key;
+                  });
+        });
+        ASSERT_TRUE(caught.panicked);
+        ASSERT_TRUE(positions_intact(interrupted)) << "panic at " << k << ", case " << case_index << " n=" << n;
+      }
+    }
+  }
+}
+
 // The stable sort's scratch: the whole slice up to 8,000,000 bytes, half of
 // it beyond that, and never less than the 48 elements the small sort needs.
 TEST(SliceSort, StableScratchLength) {

@@ -3,7 +3,7 @@
 //
 // The general small sort copies each half of the slice into scratch,
 // presorts a prefix of each half with a stable sorting network (4 elements,
-// or 8 for elements of at most 16 bytes), extends each prefix by insertion
+// or 8 for elements of at most 32 bytes), extends each prefix by insertion
 // and merges the two sorted halves back into the slice from both ends at
 // once. It is stable, so the stable sort uses it too. It needs a scratch of
 // len + 16 elements (the 8-element network sorts its two 4-element halves
@@ -158,8 +158,9 @@ template <class T, class F> [[gnu::always_inline]] inline void sort8_stable(cons
   bidirectional_merge(tmp, 8, dst, is_less);
 }
 
-// Element types for which the 8-element network pays off.
-template <class T> inline constexpr bool presort_eight = sizeof(T) <= 16;
+// Element types for which the 8-element network pays off (32-byte records
+// gain a few per cent on the sorts of 200,000 of them).
+template <class T> inline constexpr bool presort_eight = sizeof(T) <= 32;
 
 // Stably sorts v[0..len), len ≤ 32, with a scratch of at least len + 16
 // elements.
