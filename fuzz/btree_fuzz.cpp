@@ -59,8 +59,8 @@ void check(bool condition) {
 u16 number(const Counted& key) { return key.value; }
 u16 number(u16 key) { return key; }
 
-// Counted keys under ValueOrder take the scan that asks the order about
-// each key; plain integers in their own order take the counted search.
+// Keys of either kind: Counted under ValueOrder, or plain integers in
+// their own order, the map's default.
 template <class Key, class Order> void run_differential(Input& in) {
   BTreeMap<Key, Counted, Order> map;
   std::map<u16, u16> model;

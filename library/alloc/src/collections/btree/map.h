@@ -191,15 +191,6 @@ private:
     bool found;
   };
 
-  // Integer keys in their own order, which is total: the scan of a node
-  // stops at the first key that is not smaller than the one searched,
-  // whose index is the number of smaller keys. Counting them takes no
-  // branch on the comparisons, so the next node's address is not guessed
-  // wrong half the time.
-  template <class Q>
-  static constexpr bool COUNTED_SEARCH = ::std::is_integral_v<K> && ::std::is_same_v<Q, K> &&
-                                         ::std::is_same_v<Ordering, DefaultOrdering<K>>;
-
   template <class Q> Found search(const Q& key) const {
     NodeHeader* node = root_.node;
     if (node == nullptr) return Found{nullptr, 0, 0, false};
@@ -208,16 +199,11 @@ private:
       const K* stored = keys<K, V>(node);
       const usize len = node->len;
       usize index = 0;
-      if constexpr (COUNTED_SEARCH<Q>) {
-        for (usize i = 0; i < len; ++i) index += stored[i] < key;
-        if (index < len && stored[index] == key) return Found{node, height, index, true};
-      } else {
-        for (; index < len; ++index) {
-          const auto order = order_(key, stored[index]);
-          if (order > 0) continue;
-          if (order == 0) return Found{node, height, index, true};
-          break;
-        }
+      for (; index < len; ++index) {
+        const auto order = order_(key, stored[index]);
+        if (order > 0) continue;
+        if (order == 0) return Found{node, height, index, true};
+        break;
       }
       if (height == 0) return Found{node, 0, index, false};
       node = edges(node, LAYOUT)[index];
