@@ -56,8 +56,13 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-void run_differential(Input& in) {
-  BTreeMap<Counted, Counted, ValueOrder> map;
+u16 number(const Counted& key) { return key.value; }
+u16 number(u16 key) { return key; }
+
+// Keys of either kind: Counted under ValueOrder, or plain integers in
+// their own order, the map's default.
+template <class Key, class Order> void run_differential(Input& in) {
+  BTreeMap<Key, Counted, Order> map;
   std::map<u16, u16> model;
   while (!in.done()) {
     const u8 op = in.byte();
@@ -66,13 +71,13 @@ void run_differential(Input& in) {
     case 0:
     case 1: {
       const bool had = model.count(key) != 0;
-      auto old = map.insert(Counted(key), Counted(static_cast<u16>(op)));
+      auto old = map.insert(Key(key), Counted(static_cast<u16>(op)));
       check(old.is_some() == had);
       model[key] = op;
       break;
     }
     case 2: {
-      auto removed = map.remove(Counted(key));
+      auto removed = map.remove(Key(key));
       auto found = model.find(key);
       check(removed.is_some() == (found != model.end()));
       if (removed.is_some()) {
@@ -82,7 +87,7 @@ void run_differential(Input& in) {
       break;
     }
     default: {
-      auto got = map.get(Counted(key));
+      auto got = map.get(Key(key));
       auto found = model.find(key);
       check(got.is_some() == (found != model.end()));
       if (got.is_some()) check(got->value == found->second);
@@ -92,7 +97,7 @@ void run_differential(Input& in) {
   }
   auto it = model.begin();
   for (auto [key, value] : map) {
-    check(it != model.end() && key.value == it->first && value.value == it->second);
+    check(it != model.end() && number(key) == it->first && value.value == it->second);
     ++it;
   }
   check(it == model.end());
@@ -145,8 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data + 1, size - 1};
   if (data[0] & 1) {
     run_inconsistent(in);
+  } else if (data[0] & 2) {
+    run_differential<u16, DefaultOrdering<u16>>(in);
   } else {
-    run_differential(in);
+    run_differential<Counted, ValueOrder>(in);
   }
   check(Counted::live == 0);
   return 0;

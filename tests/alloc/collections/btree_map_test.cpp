@@ -126,6 +126,14 @@ TEST(BTreeMapShape, RootGrowsAndShrinksLevelByLevel) {
   }
   EXPECT_EQ(height, 4u);
   check_tree(map);
+  // The walk climbs up to four levels and loads leaves ahead across
+  // parents; it still yields every entry once, in order.
+  int expected = 0;
+  for (auto [key, value] : map) {
+    ASSERT_EQ(key, expected);
+    ASSERT_EQ(value, expected++);
+  }
+  EXPECT_EQ(expected, 5000);
   for (int k = 0; k < 5000; ++k) {
     EXPECT_EQ(*map.remove(k), k);
     EXPECT_LE(height, map.root().height + 1);

@@ -119,20 +119,50 @@ public:
           return;
         }
       } else if (height_ == 1) {
-        NodeHeader** children = edges(node_, LAYOUT);
-        // The two leaves after the next one are reached in a few steps:
-        // start loading them now.
-        const usize len = node_->len;
-        if (index_ + 1 <= len) prefetch_leaf(children[index_ + 1]);
-        if (index_ + 2 <= len) prefetch_leaf(children[index_ + 2]);
-        set(EdgePosition{children[index_], 0, 0});
+        NodeHeader* parent = node_;
+        const usize child = index_;
+        set(EdgePosition{edges(parent, LAYOUT)[child], 0, 0});
+        prefetch_ahead(parent, child);
         return;
       }
       set(detail::advance_kv(EdgePosition{node_, height_, index_ - 1}, LAYOUT));
+      // A descent ends at the first leaf of a parent.
+      if (node_ != nullptr && height_ == 0 && node_->parent != nullptr) prefetch_ahead(node_->parent, 0);
     }
-    static void prefetch_leaf(const NodeHeader* leaf) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(leaf);
-      for (usize offset = 0; offset < LAYOUT.leaf_size && offset < 256; offset += 64) __builtin_prefetch(bytes + offset);
+    // A leaf is walked in a few nanoseconds, far less than a load from
+    // memory takes: on entering leaf `child` of `parent`, start loading the
+    // leaf LEAVES_AHEAD further on, which may be a leaf of the next parent
+    // of leaves. That parent is found through the grandparent when it is
+    // the grandparent's next child (six steps in seven in a tree built in
+    // key order); it was itself loaded when the walk entered the previous
+    // parent's first leaf. Without this the walk waits for every leaf and,
+    // after each climb of two levels, for each node of the descent.
+    //
+    // Always inlined: a function that only reads memory and prefetches
+    // counts as free of side effects, and a call to one is dropped.
+    static constexpr usize LEAVES_AHEAD = 4;
+    [[gnu::always_inline]] static void prefetch_ahead(NodeHeader* parent, usize child) {
+      const usize len = parent->len;
+      const usize ahead = child + LEAVES_AHEAD;
+      if (ahead <= len) {
+        prefetch(edges(parent, LAYOUT)[ahead], LAYOUT.leaf_size);
+        if (child != 0) return;
+      }
+      NodeHeader* grandparent = parent->parent;
+      if (grandparent == nullptr) return;
+      const usize next = parent->index_in_parent + 1u;
+      if (next > grandparent->len) return;
+      NodeHeader** uncles = edges(grandparent, LAYOUT);
+      if (child == 0 && next + 1 <= grandparent->len) prefetch(uncles[next + 1], LAYOUT.internal_size);
+      if (ahead > len) {
+        NodeHeader* following = uncles[next];
+        const usize edge = ahead - len - 1;
+        if (edge <= following->len) prefetch(edges(following, LAYOUT)[edge], LAYOUT.leaf_size);
+      }
+    }
+    [[gnu::always_inline]] static void prefetch(const NodeHeader* node, usize size) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(node);
+      for (usize offset = 0; offset < size && offset < 320; offset += 64) __builtin_prefetch(bytes + offset);
     }
     NodeHeader* node_; // null at the end
     usize index_;

@@ -214,8 +214,9 @@ private:
 
   // The scan of a node reads its header and keys, and a hit in a leaf its
   // value: ask for all of those cache lines at once rather than one miss
-  // after another.
-  static void prefetch_node(const NodeHeader* node, usize height) {
+  // after another. Always inlined, since a call to a function that only
+  // prefetches counts as free of effects and may be dropped.
+  [[gnu::always_inline]] static void prefetch_node(const NodeHeader* node, usize height) {
     using Leaf = LeafNode<K, V>;
     constexpr usize KEYS_END = offsetof(Leaf, value_bytes);
     constexpr usize LEAF_END = LAYOUT.leaf_size < 256 ? LAYOUT.leaf_size : 256;
