@@ -18,7 +18,7 @@ binary=$build/bench/vesk_bench
 results=$build/bench/results.json
 console=$build/bench/console.txt
 
-echo "running $binary (about a minute)"
+echo "running $binary (several minutes: the sorts and the map run a million elements)"
 if ! "$binary" \
   --benchmark_out="$results" --benchmark_out_format=json \
   --benchmark_repetitions=5 --benchmark_min_time=0.1 \
