@@ -212,7 +212,7 @@ String String::join(Slice<String> pieces, Str separator) { return join_pieces(pi
 
 Drain String::drain(usize start, usize end, Location at) {
   if (start > end || end > len()) [[unlikely]]
-    core::panicking::slice_index_fail(start, end, len(), at);
+    core::slice::index::slice_index_fail(start, end, len(), at);
   if (!as_str().is_char_boundary(start)) [[unlikely]]
     detail::not_char_boundary("start", at);
   if (!as_str().is_char_boundary(end)) [[unlikely]]

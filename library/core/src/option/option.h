@@ -115,28 +115,28 @@ public:
   // The value; panics "called `Option::unwrap()` on a `None` value".
   constexpr T& unwrap(panic::Location at = panic::Location::caller()) & {
     if (!has_value_) [[unlikely]]
-      panicking::option_unwrap_failed(at);
+      core::option::unwrap_failed(at);
     return value_;
   }
   constexpr const T& unwrap(panic::Location at = panic::Location::caller()) const& {
     if (!has_value_) [[unlikely]]
-      panicking::option_unwrap_failed(at);
+      core::option::unwrap_failed(at);
     return value_;
   }
   constexpr T unwrap(panic::Location at = panic::Location::caller()) && {
     if (!has_value_) [[unlikely]]
-      panicking::option_unwrap_failed(at);
+      core::option::unwrap_failed(at);
     return ::std::move(value_);
   }
   // The value; panics with `message` when empty.
   constexpr T& expect(str::Str message, panic::Location at = panic::Location::caller()) & {
     if (!has_value_) [[unlikely]]
-      panicking::option_expect_failed(message, at);
+      core::option::expect_failed(message, at);
     return value_;
   }
   constexpr T expect(str::Str message, panic::Location at = panic::Location::caller()) && {
     if (!has_value_) [[unlikely]]
-      panicking::option_expect_failed(message, at);
+      core::option::expect_failed(message, at);
     return ::std::move(value_);
   }
   template <class U> constexpr T unwrap_or(U&& fallback) const& {
@@ -189,7 +189,7 @@ public:
   constexpr explicit operator bool() const { return ptr_ != nullptr; }
   constexpr T& unwrap(panic::Location at = panic::Location::caller()) const {
     if (ptr_ == nullptr) [[unlikely]]
-      panicking::option_unwrap_failed(at);
+      core::option::unwrap_failed(at);
     return *ptr_;
   }
   constexpr T& operator*() const { return *ptr_; }

@@ -11,9 +11,9 @@
 // - the language's arithmetic checks, `panic_const::*` (panic_const.h);
 // - the checks that must not unwind: null and misaligned pointers, invalid
 //   enum values (nounwind_checks.h);
-// - slicing: `slice::index::slice_index_fail` (also named here, as
-//   `panicking::slice_index_fail`), `RangeError::report` and the range
-//   checks in slice/index.h, `copy_from_slice` in slice/copy_from_slice.h;
+// - slicing: `slice::index::slice_index_fail` (declared here, for the
+//   slice views), `RangeError::report` and the range checks in
+//   slice/index.h, `copy_from_slice` in slice/copy_from_slice.h;
 // - text: `str::slice_error_fail` (str/slice_error.h);
 // - unwrapping: `option::unwrap_failed`, `option::expect_failed`
 //   (option/unwrap_failed.h), `result::unwrap_failed`
@@ -90,27 +90,9 @@ panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic:
 [[noreturn, gnu::cold, gnu::visibility("default")]] void
 formatting_argument_out_of_range(const panic::Location& location);
 
-// The names the earlier checks call; each is the reporter of its subject.
-using ErasedDebugFn = result::ErasedDebugFn;
-[[noreturn, gnu::always_inline]] inline void option_unwrap_failed(const panic::Location& location) {
-  option::unwrap_failed(location);
-}
-[[noreturn, gnu::always_inline]] inline void option_expect_failed(str::Str message, const panic::Location& location) {
-  option::expect_failed(message, location);
-}
-[[noreturn, gnu::always_inline]] inline void result_unwrap_failed(str::Str message, const void* error,
-                                                                  ErasedDebugFn error_debug,
-                                                                  const panic::Location& location) {
-  result::unwrap_failed(message, error, error_debug, location);
-}
-
 } // namespace vesk::core::panicking
 
 namespace vesk::core::slice::index {
 [[noreturn, gnu::cold, gnu::visibility("default")]] void slice_index_fail(usize start, usize end, usize length,
                                                                           const panic::Location& location);
 } // namespace vesk::core::slice::index
-
-namespace vesk::core::panicking {
-using slice::index::slice_index_fail;
-} // namespace vesk::core::panicking

@@ -121,7 +121,7 @@ template <class T, class E> struct ResultStorage<T, E, false> {
   do {                                                                                                         \
     static_assert(requires(const E& e, fmt::Formatter& f) { fmt::Debug<E>::fmt(e, f); },                     \
                   "unwrap and expect report the error by its Debug form, which this error type lacks");      \
-    panicking::result_unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, E>, at);                   \
+    core::result::unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, E>, at);                   \
   } while (false)
 
 template <class T, class E> class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E> {

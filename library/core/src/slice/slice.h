@@ -52,7 +52,7 @@ public:
   // past the end.
   constexpr Slice subslice(usize start, usize end, panic::Location at = panic::Location::caller()) const {
     if (start > end || end > len_) [[unlikely]]
-      panicking::slice_index_fail(start, end, len_, at);
+      core::slice::index::slice_index_fail(start, end, len_, at);
     return Slice(ptr_ + start, end - start);
   }
   // The elements start..=end; panics through the range check of slice/index.h.
@@ -94,7 +94,7 @@ public:
 
   constexpr SliceMut subslice(usize start, usize end, panic::Location at = panic::Location::caller()) const {
     if (start > end || end > len_) [[unlikely]]
-      panicking::slice_index_fail(start, end, len_, at);
+      core::slice::index::slice_index_fail(start, end, len_, at);
     return SliceMut(ptr_ + start, end - start);
   }
   constexpr SliceMut subslice(ops::RangeInclusive range, panic::Location at = panic::Location::caller()) const {

@@ -39,14 +39,14 @@ Str text_between(const u8* start, const u8* end) {
 Str fmt_u64_short_buffer(u64 n, SliceMut<u8> buffer, const panic::Location& at) {
   const usize needed = decimal_len_u64(n);
   if (needed > buffer.len()) [[unlikely]]
-    panicking::slice_index_fail(0, needed, buffer.len(), at);
+    core::slice::index::slice_index_fail(0, needed, buffer.len(), at);
   return text_between(write_digits(n, buffer.end()), buffer.end());
 }
 
 Str fmt_u128_short_buffer(u128 n, SliceMut<u8> buffer, const panic::Location& at) {
   const usize needed = decimal_len_u128(n);
   if (needed > buffer.len()) [[unlikely]]
-    panicking::slice_index_fail(0, needed, buffer.len(), at);
+    core::slice::index::slice_index_fail(0, needed, buffer.len(), at);
   // The 16-digit blocks are written whole, so a buffer that holds exactly
   // the digits is enough.
   return text_between(write_digits_u128(n, buffer.end()), buffer.end());

@@ -476,13 +476,13 @@ public:
   // Debug form when this is an error.
   void unwrap(panic::Location at = panic::Location::caller()) {
     if (is_err()) [[unlikely]]
-      panicking::result_unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_,
+      core::result::unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_,
                                       &fmt::erased_fmt<fmt::Debug, io::Error>, at);
   }
   // Panics with "{message}: " and the error's Debug form.
   void expect(str::Str message, panic::Location at = panic::Location::caller()) {
     if (is_err()) [[unlikely]]
-      panicking::result_unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, io::Error>, at);
+      core::result::unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, io::Error>, at);
   }
 
   // The one word: 0 for success, else the error's word.

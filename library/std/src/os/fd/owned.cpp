@@ -12,7 +12,7 @@ namespace vesk::std::os::fd {
 
 namespace {
 [[noreturn, gnu::cold]] void minus_one(const core::panic::Location &at) {
-  core::panicking::option_expect_failed("fd != -1", at);
+  core::option::expect_failed("fd != -1", at);
 }
 } // namespace
 
