@@ -23,6 +23,8 @@
 #include "core/src/str/split.h"
 #include "core/src/str/substr_range.h"
 #include "core/src/str/utf8_error.h"
+#include "std/src/io/error.h"
+#include "std/src/io/pipe.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
 
@@ -190,6 +192,61 @@ void caught_panics() {
   print(format_args<"\n">());
 }
 
+// An error of the program's own that shares its line number with whoever
+// asks, and names the OS error behind it.
+struct ConfigError {
+  u32 line;
+  vesk::std::io::Error cause;
+  Option<core::io::ErrorRef> source() const {
+    return core::io::ErrorRef(&cause, core::io::error_vtable_of<vesk::std::io::Error>());
+  }
+  void provide(core::error::Request& request) const { request.provide_value<u32>(line); }
+};
+
+} // namespace
+
+template <> struct vesk::core::fmt::Display<ConfigError> {
+  static Result fmt(const ConfigError& e, Formatter& f) {
+    return f.write_fmt(format_args<"bad setting on line {}">(e.line));
+  }
+};
+template <> struct vesk::core::fmt::Debug<ConfigError> {
+  static Result fmt(const ConfigError& e, Formatter& f) {
+    return f.debug_struct_field2_finish("ConfigError", "line", e.line, "cause", e.cause);
+  }
+};
+
+namespace {
+
+void io_errors() {
+  namespace io = vesk::std::io;
+  print(format_args<"I/O errors:\n">());
+  auto made = io::pipe();
+  if (made.is_err()) {
+    print(format_args<"  pipe: {}\n">(made.error()));
+    return;
+  }
+  io::Pipe pipe = ::std::move(made).release_value();
+  const u8 bytes[] = {'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xFF};
+  (void)pipe.writer.write_all(Slice<u8>(bytes, sizeof bytes));
+  // Reading from the end that only writes: the kernel's own error.
+  u8 byte;
+  if (::read(pipe.writer.as_fd().as_raw_fd(), &byte, 1) < 0) {
+    const io::Error os = io::last_os_error();
+    print(format_args<"  read from a write end: {}\n    kind {:?}, {:?}\n">(os, os.kind(), os));
+  }
+  { io::PipeWriter closed = ::std::move(pipe.writer); }
+  alloc::string::String text;
+  const auto read = pipe.reader.read_to_string(text);
+  if (read.is_err()) print(format_args<"  read_to_string of bytes ending in FF: {:?}\n">(read.error()));
+
+  const io::Error custom = io::new_error(io::ErrorKind::InvalidData, ConfigError{12, io::from_raw_os_error(2)});
+  const core::io::ErrorRef payload = *custom.get_ref();
+  print(format_args<"  a program's own error: {} (kind {:?}, line {:?} by request)\n    {:?}\n    caused by: {}\n">(
+      custom, custom.kind(), payload.request_value<u32>(), custom, *payload.source()));
+  print(format_args<"\n">());
+}
+
 void check_utf8(Slice<u8> bytes) {
   const auto checked = core::str::from_utf8(bytes);
   if (checked.is_ok()) {
@@ -220,6 +277,7 @@ int main(int argc, char** argv) {
   ordered_map();
   parsing_numbers();
   caught_panics();
+  io_errors();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -443,3 +443,68 @@ TEST(IoErrorCustom, SourceAndCauseComeFromThePayload) {
 }
 
 } // namespace
+
+namespace {
+
+// A payload that shares more than its text: where it happened by
+// reference, its code by value (twice: only the first answer counts), and
+// a computed value that is built only when asked for.
+struct Detailed {
+  core::panic::Location where;
+  i32 code;
+  int* built;
+  void provide(core::error::Request& request) const {
+    request.provide_ref<core::panic::Location>(where).provide_value<i32>(code).provide_value<i32>(-1);
+    request.provide_value_with<u64>([this] {
+      ++*built;
+      return u64{7};
+    });
+  }
+};
+
+} // namespace
+
+template <> struct vesk::core::fmt::Display<Detailed> {
+  static Result fmt(const Detailed& d, Formatter& f) { return f.write_fmt(format_args<"failed with {}">(d.code)); }
+};
+template <> struct vesk::core::fmt::Debug<Detailed> {
+  static Result fmt(const Detailed& d, Formatter& f) { return f.debug_struct_field1_finish("Detailed", "code", d.code); }
+};
+
+namespace {
+
+TEST(IoErrorCustom, PayloadAnswersTypedRequestsWithItsFirstMatchingAnswer) {
+  int built = 0;
+  const core::panic::Location here = core::panic::Location::caller();
+  const Error e = alloc::io::other(Detailed{here, 42, &built});
+  const core::io::ErrorRef payload = *e.get_ref();
+
+  const Option<const core::panic::Location&> where = payload.request_ref<core::panic::Location>();
+  ASSERT_TRUE(where.is_some());
+  EXPECT_EQ(&*where, &payload.downcast_ref<Detailed>()->where);
+  EXPECT_EQ(built, 0);
+
+  EXPECT_EQ(payload.request_value<i32>(), Option<i32>(42));
+  EXPECT_EQ(payload.request_value<u64>(), Option<u64>(7));
+  EXPECT_EQ(built, 1);
+
+  // The wrong form or type finds nothing; so does a payload without
+  // `provide`.
+  EXPECT_TRUE(payload.request_value<core::panic::Location>().is_none());
+  EXPECT_TRUE(payload.request_ref<i32>().is_none());
+  EXPECT_TRUE(payload.request_value<u32>().is_none());
+  EXPECT_TRUE(alloc::io::other(Str("plain")).get_ref()->request_value<i32>().is_none());
+  EXPECT_EQ(built, 1);
+}
+
+TEST(IoErrorCustom, PayloadIsDisplayableThroughItsDisplayOnlyTable) {
+  int built = 0;
+  const Error e = alloc::io::other(Detailed{core::panic::Location::caller(), 5, &built});
+  const core::fmt::DisplayRef shown = e.get_ref()->as_display();
+  EXPECT_EQ(shown.data(), e.get_ref()->data());
+  EXPECT_EQ(shown.vtable()->size, sizeof(Detailed));
+  EXPECT_EQ(format(format_args<"[{}]">(shown)), "[failed with 5]");
+  EXPECT_EQ(format(format_args<"[{:>6}]">(core::fmt::DisplayRef::of(Str("ab")))), "[    ab]");
+}
+
+} // namespace

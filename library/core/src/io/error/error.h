@@ -37,6 +37,8 @@
 #pragma once
 
 #include "core/src/any/type_id.h"
+#include "core/src/error/request.h"
+#include "core/src/fmt/dyn_display.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/io/error/error_kind.h"
 #include "core/src/option/option.h"
@@ -73,6 +75,12 @@ public:
   // The payload's description; by default "description() is deprecated;
   // use Display".
   inline str::Str description() const;
+  // The payload as something merely displayable.
+  inline fmt::DisplayRef as_display() const;
+  // Typed access to data the payload carries (see core/src/error/request.h):
+  // a reference to a T, or a T by value, when the payload provides one.
+  template <class T> Option<const T&> request_ref() const;
+  template <class T> Option<T> request_value() const;
 
 private:
   const void* data_;
@@ -80,31 +88,45 @@ private:
 };
 
 // The table of operations of a payload type, in this slot order. `size`
-// and `align` are the payload's storage, for whoever frees it.
-// FIXME: the slots for the payload's Display-only table and for `provide`
-// (typed access to data the payload carries) are not built yet; they come
-// with the general error interface.
+// and `align` are the payload's storage, for whoever frees it;
+// `display_table` is the same type's Display-only table (the payload seen
+// as merely displayable); `provide` answers typed requests.
 struct ErrorVTable {
   void (*drop_in_place)(void* data);
   usize size;
   usize align;
   fmt::Result (*debug)(const void* data, fmt::Formatter& f);
   fmt::Result (*display)(const void* data, fmt::Formatter& f);
+  const fmt::DisplayVTable* display_table;
   Option<ErrorRef> (*source)(const void* data);
   any::TypeId (*type_id)();
   str::Str (*description)(const void* data);
   Option<ErrorRef> (*cause)(const void* data);
+  void (*provide)(const void* data, error::Request& request);
 };
 
 any::TypeId ErrorRef::type_id() const { return vtable_->type_id(); }
 Option<ErrorRef> ErrorRef::source() const { return vtable_->source(data_); }
 Option<ErrorRef> ErrorRef::cause() const { return vtable_->cause(data_); }
 str::Str ErrorRef::description() const { return vtable_->description(data_); }
+fmt::DisplayRef ErrorRef::as_display() const { return fmt::DisplayRef(data_, vtable_->display_table); }
+template <class T> Option<const T&> ErrorRef::request_ref() const {
+  error::Request request = error::Request::for_ref<T>();
+  vtable_->provide(data_, request);
+  return request.answered_ref<T>();
+}
+template <class T> Option<T> ErrorRef::request_value() const {
+  Option<T> answer;
+  error::Request request = error::Request::for_value<T>(answer);
+  vtable_->provide(data_, request);
+  return answer;
+}
 
 // A payload type: movable, with Display and Debug. It may also offer
-// `Option<ErrorRef> source() const`, `Option<ErrorRef> cause() const` and
-// `str::Str description() const`. It must be safe to share and send
-// between threads, as the Error that holds it may move to another thread.
+// `Option<ErrorRef> source() const`, `Option<ErrorRef> cause() const`,
+// `str::Str description() const` and `void provide(error::Request&) const`.
+// It must be safe to share and send between threads, as the Error that
+// holds it may move to another thread.
 template <class T>
 concept ErrorPayload = ::std::is_move_constructible_v<T> && fmt::Implements<fmt::Display, T> &&
                        fmt::Implements<fmt::Debug, T>;
@@ -143,8 +165,12 @@ template <class T> struct ErrorVTableOf {
     else
       return source(data);
   }
-  static constexpr ErrorVTable table{&drop_in_place, sizeof(T), alignof(T), &debug,  &display,
-                                     &source,        &type_id,  &description, &cause};
+  static void provide(const void* data, error::Request& request) {
+    if constexpr (requires(const T& e, error::Request& r) { e.provide(r); }) self(data).provide(request);
+  }
+  static constexpr ErrorVTable table{
+      &drop_in_place, sizeof(T), alignof(T),   &debug, &display, fmt::display_vtable_of<T>(),
+      &source,        &type_id,  &description, &cause, &provide};
 };
 
 } // namespace detail
