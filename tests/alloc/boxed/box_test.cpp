@@ -3,6 +3,7 @@
 
 #include "alloc/src/boxed/box.h"
 #include "alloc/src/ffi/c_string.h"
+#include "alloc/src/rc/rc.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/wtf8/wtf8.h"
 #include "core/src/fmt/format_args.h"
@@ -235,6 +236,27 @@ TEST(BoxedView, EveryElementIsDestroyedOnce) {
     EXPECT_EQ((*boxed)[0].value, 40);
   }
   EXPECT_EQ(Counted::live, 0);
+}
+
+// Copies that panic partway: the copies made so far are destroyed again and
+// the block is freed (the sanitizer build's leak check sees a kept block).
+struct PanicsOnThirdCopy {
+  static inline int live = 0, copies = 0;
+  PanicsOnThirdCopy() { ++live; }
+  PanicsOnThirdCopy(const PanicsOnThirdCopy&) {
+    if (++copies == 3) core::panicking::panic("third copy", Location::caller());
+    ++live;
+  }
+  ~PanicsOnThirdCopy() { --live; }
+};
+
+TEST(BoxedView, APanickingCopyUndoesTheCopiesMadeSoFar) {
+  PanicsOnThirdCopy items[4];
+  VESK_EXPECT_PANIC(Box<Slice<PanicsOnThirdCopy>>::from(Slice<PanicsOnThirdCopy>(items, 4)), "third copy");
+  EXPECT_EQ(PanicsOnThirdCopy::live, 4);
+  PanicsOnThirdCopy::copies = 0;
+  VESK_EXPECT_PANIC(Rc<Slice<PanicsOnThirdCopy>>::from(Slice<PanicsOnThirdCopy>(items, 4)), "third copy");
+  EXPECT_EQ(PanicsOnThirdCopy::live, 4);
 }
 
 TEST(BoxedView, DebugAndDisplayAreTheViews) {
