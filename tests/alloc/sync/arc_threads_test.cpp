@@ -31,9 +31,12 @@ struct Payload {
     constructed.fetch_add(1);
   }
   Payload& operator=(const Payload&) = delete;
+  // Checks, then poisons the fields: a write that races with any owner's
+  // read unless the last drop acquired the others' releases.
   ~Payload() {
     for (int f : fields)
       if (f != fields[0]) bad_reads.fetch_add(1);
+    for (int& f : fields) f = -1;
     destroyed.fetch_add(1);
   }
   bool intact(int v) const {
@@ -122,6 +125,34 @@ TEST(ArcThreads, ExactlyOneOwnerGetsTheValueFromIntoInner) {
     EXPECT_EQ(winners.load(), 1);
     // The value in the block and every copy moved out of it are gone.
     EXPECT_EQ(Payload::destroyed.load(), Payload::constructed.load());
+  }
+}
+
+// One thread writes through get_mut whenever its Arc is unique while the
+// other turns its owner into a Weak and reads through an upgrade: a
+// uniqueness check that missed the new Weak would let the two race on the
+// value, which the ThreadSanitizer build reports.
+TEST(ArcThreads, GetMutNeverRunsBesideAnUpgradableWeak) {
+  for (int round = 0; round < 200; ++round) {
+    Arc<int> mine = Arc<int>::make(0);
+    ::std::atomic<int> read{-1};
+    ::std::thread other([theirs = mine.clone(), &read]() mutable {
+      auto weak = theirs.downgrade();
+      { Arc<int> gone = ::std::move(theirs); }
+      Option<Arc<int>> again = weak.upgrade();
+      if (again.is_some()) read.store(**again);
+    });
+    int writes = 0;
+    for (int i = 0; i < 100; ++i) {
+      Option<int&> value = mine.get_mut();
+      if (value.is_some()) {
+        *value += 1;
+        ++writes;
+      }
+    }
+    other.join();
+    EXPECT_EQ(*mine, writes);
+    EXPECT_LE(read.load(), writes);
   }
 }
 
