@@ -21,8 +21,8 @@
 // view; the value operations (`get_mut`, `make_mut`, `try_unwrap`,
 // `into_inner`) are for single values only.
 //
-// The strong count cannot wrap: every strong owner is a distinct handle in
-// memory, and leaking them takes a machine word per increment of work.
+// The counts are not checked for wrapping, unlike Arc's: one thread would
+// need 2^64 clones to get there.
 //
 // Debug and Display forward to the value; Debug of a Weak is "(Weak)".
 #pragma once
