@@ -248,6 +248,32 @@ TYPED_TEST(Shared, EveryElementOfASharedSliceIsDestroyedOnce) {
   EXPECT_EQ(Counted::destroyed, 8);
 }
 
+// A vector given up moves its elements: the texts keep their own blocks,
+// where a copy would have cloned them.
+TYPED_TEST(Shared, AVectorGivenUpMovesItsElements) {
+  using P = typename TypeParam::template Ptr<Slice<String>>;
+  Vec<String> words;
+  words.push(String::from("moved"));
+  words.push(String::from("along"));
+  const u8* first = words[0].as_bytes().data();
+  const P shared = P::from(::std::move(words));
+  EXPECT_EQ(words.len(), 0u);
+  ASSERT_EQ(shared->len(), 2u);
+  EXPECT_EQ((*shared)[0].as_bytes().data(), first);
+  EXPECT_TRUE((*shared)[1] == Str("along"));
+
+  using PC = typename TypeParam::template Ptr<Slice<Counted>>;
+  Counted::reset();
+  {
+    Vec<Counted> v;
+    for (int i = 0; i < 3; ++i) v.emplace(i);
+    const PC counted = PC::from(::std::move(v));
+    EXPECT_EQ(Counted::live, 3);
+    EXPECT_EQ((*counted)[2].value, 2);
+  }
+  EXPECT_EQ(Counted::live, 0);
+}
+
 TYPED_TEST(Shared, DebugAndDisplayForwardToTheValue) {
   using PI = typename TypeParam::template Ptr<int>;
   using PV = typename TypeParam::template Ptr<Vec<int>>;

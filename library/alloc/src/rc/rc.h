@@ -17,8 +17,9 @@
 // Shared views. When the argument is a view type (boxed/unsized_view.h:
 // Str, Slice<T>, CStr, Wtf8), the block holds a copy of the view's
 // elements after the counts: `Rc<Str>::from(text)` (a String, CString or
-// Vec converts to its view, so these copy too). Such an Rc gives out the
-// view; the value operations (`get_mut`, `make_mut`, `try_unwrap`,
+// Vec converts to its view, so these copy too); `Rc<Slice<T>>::from` of a
+// vector given as an rvalue moves its elements instead. Such an Rc gives
+// out the view; the value operations (`get_mut`, `make_mut`, `try_unwrap`,
 // `into_inner`) are for single values only.
 //
 // The counts are not checked for wrapping, unlike Arc's: one thread would
@@ -28,6 +29,7 @@
 #pragma once
 
 #include "alloc/src/boxed/unsized_view.h"
+#include "alloc/src/raw_vec/raw_vec.h"
 #include "alloc/src/rc/counted_block.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
@@ -70,6 +72,27 @@ public:
     const usize count = boxed::ViewTraits<T>::len(view);
     typename Block::FreeOnUnwind guard{Block::allocate(count), count};
     boxed::detail::clone_elements(Block::elements(guard.block), boxed::ViewTraits<T>::data(view), count);
+    return Rc(::std::exchange(guard.block, nullptr), Extent{count});
+  }
+  // The vector's elements moved into a new block (their bytes copied when
+  // they may move so, one by one otherwise); the vector is left empty and
+  // keeps its capacity. For elements that cannot be duplicated.
+  static Rc from(vec::Vec<Element>&& items)
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    const usize count = items.len();
+    typename Block::FreeOnUnwind guard{Block::allocate(count), count};
+    Element* to = Block::elements(guard.block);
+    Element* from = items.as_mut_ptr();
+    if constexpr (raw_vec::is_trivially_relocatable<Element>) {
+      if (count != 0) __builtin_memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(Element));
+      items.set_len(0);
+    } else {
+      // The moves are not expected to panic; the moved-from elements end
+      // with the vector's clear.
+      for (usize i = 0; i < count; ++i) ::new (static_cast<void*>(to + i)) Element(::std::move(from[i]));
+      items.clear();
+    }
     return Rc(::std::exchange(guard.block, nullptr), Extent{count});
   }
 

@@ -112,6 +112,27 @@ public:
     boxed::detail::clone_elements(Block::elements(guard.block), boxed::ViewTraits<T>::data(view), count);
     return Arc(::std::exchange(guard.block, nullptr), Extent{count});
   }
+  // The vector's elements moved into a new block (their bytes copied when
+  // they may move so, one by one otherwise); the vector is left empty and
+  // keeps its capacity. For elements that cannot be duplicated.
+  static Arc from(vec::Vec<Element>&& items)
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    const usize count = items.len();
+    typename Block::FreeOnUnwind guard{Block::allocate(count), count};
+    Element* to = Block::elements(guard.block);
+    Element* from = items.as_mut_ptr();
+    if constexpr (raw_vec::is_trivially_relocatable<Element>) {
+      if (count != 0) __builtin_memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(Element));
+      items.set_len(0);
+    } else {
+      // The moves are not expected to panic; the moved-from elements end
+      // with the vector's clear.
+      for (usize i = 0; i < count; ++i) ::new (static_cast<void*>(to + i)) Element(::std::move(from[i]));
+      items.clear();
+    }
+    return Arc(::std::exchange(guard.block, nullptr), Extent{count});
+  }
 
   Arc(Arc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
   Arc& operator=(Arc&& other) noexcept {
