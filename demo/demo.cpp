@@ -3,12 +3,16 @@
 //   vesk_demo [TEXT...]    checks each TEXT as UTF-8 (standard input when
 //                          there is none) after a tour of the formatter.
 
+#include "alloc/src/boxed/box.h"
 #include "alloc/src/collections/btree/map.h"
+#include "alloc/src/ffi/c_string.h"
 #include "alloc/src/fmt/format.h"
+#include "alloc/src/rc/rc.h"
 #include "alloc/src/slice/sort.h"
 #include "alloc/src/str/case.h"
 #include "alloc/src/str/replace.h"
 #include "alloc/src/string/string.h"
+#include "alloc/src/sync/arc.h"
 #include "alloc/src/vec/vec.h"
 #include "alloc/src/wtf8/wtf8.h"
 #include "core/src/fmt/format_args.h"
@@ -86,6 +90,33 @@ void heap_and_text() {
   print(format_args<"owned text   {} (capacity {})\n">(line.as_str(), line.capacity()));
   print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), alloc::str::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
                                                    alloc::str::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
+}
+
+// Owning pointers: a boxed text keeps its block, a shared text counts its
+// owners, and a weak reference outlives the value but cannot bring it back.
+void owning_pointers() {
+  alloc::string::String word = alloc::string::String::from("boxed");
+  const void* block = word.as_bytes().data();
+  const Box<Str> boxed = word.into_boxed_str();
+  print(format_args<"boxed text   {:?}, {} bytes, same block: {}\n">(boxed, boxed->len(),
+                                                                  boxed->data() == block ? Str("yes") : Str("no")));
+  const Box<CStr> c_text = CString::make(Str("for C")).unwrap().into_boxed_c_str();
+  print(format_args<"             {:?} with its NUL: {} bytes\n">(c_text, c_text.len()));
+
+  Arc<Str> shared = Arc<Str>::from(Str("shared text"));
+  const Arc<Str> second = shared.clone();
+  auto weak = shared.downgrade();
+  print(format_args<"shared text  {} owned {} times, {} weak\n">(shared, shared.strong_count(), shared.weak_count()));
+  { Arc<Str> first = ::std::move(shared); }
+  const usize left = second.strong_count();
+  print(format_args<"             one owner gone: {} left, upgrade {}\n">(
+      left, weak.upgrade().is_some() ? Str("works") : Str("fails")));
+  Rc<Vec<u32>> numbers = Rc<Vec<u32>>::make();
+  numbers.make_mut().push(3);
+  auto observer = numbers.downgrade();
+  print(format_args<"             {:?} then the last owner goes: ">(numbers));
+  { Rc<Vec<u32>> last = ::std::move(numbers); }
+  print(format_args<"upgrade {}, {:?}\n\n">(observer.upgrade().is_some() ? Str("works") : Str("fails"), observer));
 }
 
 // Searching text: every position found is a character boundary.
@@ -272,6 +303,7 @@ void check_utf8(Slice<u8> bytes) {
 int main(int argc, char** argv) {
   numbers_table();
   heap_and_text();
+  owning_pointers();
   searching_text();
   sorting();
   ordered_map();

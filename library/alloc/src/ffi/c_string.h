@@ -18,12 +18,14 @@
 // Utf8Error) when the bytes are not UTF-8. `to_string_lossy` reads a CStr
 // as text, borrowing when it is valid.
 //
-// FIXME: the conversions into boxed C strings (and back with
-// `into_c_string`) wait for the owning pointer types; `from_raw` copies
-// the bytes into a new block until a vector can adopt one.
+// Boxed C strings: `into_boxed_c_str` hands the exact block to a Box<CStr>
+// (bytes and NUL) without reallocating, and `Box<CStr>::into_c_string`
+// takes it back the same way; `Box<CStr>::from` copies a borrowed CStr.
+// Rc<CStr> and Arc<CStr> copy the bytes and the NUL.
 #pragma once
 
 #include "alloc/src/alloc/global.h"
+#include "alloc/src/boxed/box.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/ffi/c_str.h"
@@ -144,6 +146,12 @@ public:
     return ::std::move(inner_);
   }
   vec::Vec<u8> into_bytes_with_nul() { return ::std::move(inner_); }
+  // The bytes and the NUL as a boxed CStr, in the same block: the storage
+  // is exact, so nothing is reallocated.
+  boxed::Box<CStr> into_boxed_c_str() {
+    const boxed::RawParts<u8> parts = into_bytes_with_nul().into_boxed_slice().into_raw_parts();
+    return boxed::Box<CStr>::from_raw_parts(parts.ptr, parts.len);
+  }
   // The bytes as a String in the same block (the NUL dropped); when they
   // are not UTF-8, this CString back inside IntoStringError.
   Result<string::String, IntoStringError> into_string();
@@ -194,6 +202,12 @@ private:
 inline borrow::CowStr to_string_lossy(CStr text) { return string::String::from_utf8_lossy(text.to_bytes()); }
 
 } // namespace vesk::alloc::ffi
+
+namespace vesk::alloc::boxed {
+inline ffi::CString ViewTraits<core::ffi::CStr>::into_owned(vec::Vec<u8>&& exact) {
+  return ffi::CString::from_vec_with_nul_unchecked(::std::move(exact));
+}
+} // namespace vesk::alloc::boxed
 
 namespace vesk::core::mem {
 template <> struct IsTriviallyRelocatable<alloc::ffi::CString> : ::std::true_type {};

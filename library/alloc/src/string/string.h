@@ -24,7 +24,11 @@
 //   lives.
 // - `retain` keeps the characters its predicate accepts, in one pass.
 //
-// FIXME: owned boxed string slices wait for the owning pointer types.
+// Boxed text: `into_boxed_str` gives the bytes to a Box<Str> in a block of
+// exactly their length (the spare capacity is given back first, so an exact
+// String hands over its block without reallocating), and
+// `Box<Str>::into_string` takes such a block back without copying. The
+// shared forms Rc<Str> and Arc<Str> copy the text (`Rc<Str>::from`).
 //
 // Conversions from bytes and UTF-16 (string.cpp):
 // - `from_utf8` keeps the vector's storage, or returns it inside
@@ -38,6 +42,7 @@
 //   U+FFFD.
 #pragma once
 
+#include "alloc/src/boxed/box.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
@@ -145,6 +150,11 @@ public:
   Vec<u8>& as_mut_vec() { return vec_; }
   // The bytes, moved out; this String is left empty.
   Vec<u8> into_bytes() { return ::std::move(vec_); }
+  // The text in a block of exactly its length; this String is left empty.
+  boxed::Box<Str> into_boxed_str() {
+    const boxed::RawParts<u8> parts = vec_.into_boxed_slice().into_raw_parts();
+    return boxed::Box<Str>::from_raw_parts(parts.ptr, parts.len);
+  }
 
   // Appends the UTF-8 encoding of `c`.
   void push(Char c) {
@@ -336,6 +346,12 @@ private:
 };
 
 } // namespace vesk::alloc::string
+
+namespace vesk::alloc::boxed {
+inline string::String ViewTraits<Str>::into_owned(vec::Vec<u8>&& exact) {
+  return string::String::from_utf8_unchecked(::std::move(exact));
+}
+} // namespace vesk::alloc::boxed
 
 namespace vesk::core::mem {
 // A String holds no pointer into itself; its table pointer is the same at

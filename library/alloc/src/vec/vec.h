@@ -12,6 +12,10 @@
 // `[]` with the bounds message, `insert`, `remove`, `swap_remove` and
 // `split_off` with their own. References into a Vec are invalidated by any
 // operation that may grow it.
+//
+// `into_boxed_slice` gives the elements to a Box<Slice<T>> (boxed/box.h)
+// in a block of exactly their count: the spare capacity is given back
+// first, so an exact vector hands over its block without reallocating.
 #pragma once
 
 #include "alloc/src/raw_vec/raw_vec.h"
@@ -23,6 +27,10 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+
+namespace vesk::alloc::boxed {
+template <class T> class Box;
+} // namespace vesk::alloc::boxed
 
 namespace vesk::alloc::vec {
 
@@ -301,6 +309,20 @@ public:
     if (buf_.capacity() > len()) buf_.shrink_to(len(), len());
   }
 
+  // The elements in a block of exactly their count: the spare capacity is
+  // given back first (no reallocation when there is none). This vector is
+  // left empty.
+  boxed::Box<Slice<T>> into_boxed_slice() {
+    shrink_to_fit();
+    T* elements = buf_.ptr();
+    const usize length = len();
+    len_ = 0;
+    // The block now belongs to the box: an empty buffer takes the old one's
+    // place without freeing it.
+    ::new (static_cast<void*>(&buf_)) raw_vec::RawVec<T>();
+    return boxed::Box<Slice<T>>::from_raw_parts(elements, length);
+  }
+
   // The caller has initialised the elements up to `length` (at most the
   // capacity) or destroyed those beyond it.
   void set_len(usize length) { len_ = length; }
@@ -340,3 +362,6 @@ using alloc::vec::Vec;
 
 // The Debug forms, which need the Debug builders.
 #include "alloc/src/vec/vec_debug.h"
+
+// into_boxed_slice needs the box.
+#include "alloc/src/boxed/box.h"

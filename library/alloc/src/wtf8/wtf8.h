@@ -21,12 +21,19 @@
 // chooses the message as the slicing of a Str does, except that an end
 // inside a code point reports "byte index {} is not a code point boundary".
 //
-// FIXME: the conversions of Wtf8 into shared and boxed forms (`into_box`,
-// `into_rc`, `into_arc`) wait for the owning pointer types.
+// Boxed and shared forms: `Wtf8::into_box`, `into_rc` and `into_arc` copy
+// the bytes into a Box<Wtf8>, Rc<Wtf8> or Arc<Wtf8>; `Wtf8Buf::into_box`
+// hands its bytes over in a block of exactly their length (reallocating
+// only to give back spare capacity), and `Wtf8Buf::from_box` takes such a
+// block back without copying (the bytes are then not known to be UTF-8).
 #pragma once
 
 #include "alloc/src/borrow/cow_str.h"
+#include "alloc/src/boxed/box.h"
+#include "alloc/src/boxed/unsized_view.h"
+#include "alloc/src/rc/rc.h"
 #include "alloc/src/string/string.h"
+#include "alloc/src/sync/arc.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
@@ -37,7 +44,24 @@
 
 namespace vesk::alloc::wtf8 {
 
+class Wtf8;
 class Wtf8Buf;
+
+} // namespace vesk::alloc::wtf8
+
+// Box<Wtf8>, Rc<Wtf8> and Arc<Wtf8> own the bytes (boxed/unsized_view.h).
+namespace vesk::alloc::boxed {
+template <> struct ViewTraits<wtf8::Wtf8> {
+  using Element = u8;
+  using Owned = wtf8::Wtf8Buf;
+  static const u8* data(wtf8::Wtf8 text);
+  static usize len(wtf8::Wtf8 text);
+  static wtf8::Wtf8 from_raw_parts(const u8* data, usize len);
+  static wtf8::Wtf8Buf into_owned(vec::Vec<u8>&& exact);
+};
+} // namespace vesk::alloc::boxed
+
+namespace vesk::alloc::wtf8 {
 
 // The reporter of a failed `Wtf8::substr`, in this order: begin beyond the
 // length, end beyond the length, begin > end (the messages of a Str's
@@ -83,6 +107,11 @@ public:
   Wtf8Buf to_owned() const;
   // Replaces the contents of `target` by these bytes, reusing its buffer.
   void clone_into(Wtf8Buf& target) const;
+  // A copy of the bytes in a block of exactly their length.
+  boxed::Box<Wtf8> into_box() const;
+  // A copy of the bytes in a new shared block.
+  rc::Rc<Wtf8> into_rc() const;
+  sync::Arc<Wtf8> into_arc() const;
 
   friend bool operator==(Wtf8 a, Wtf8 b) {
     return a.len() == b.len() && (a.len() == 0 || __builtin_memcmp(a.bytes_.data(), b.bytes_.data(), a.len()) == 0);
@@ -149,10 +178,20 @@ public:
   string::String into_string_lossy();
   // The bytes, moved out.
   vec::Vec<u8> into_bytes() { return ::std::move(bytes_); }
+  // The bytes in a block of exactly their length; this buffer is left
+  // empty.
+  boxed::Box<Wtf8> into_box() {
+    const boxed::RawParts<u8> parts = bytes_.into_boxed_slice().into_raw_parts();
+    is_known_utf8_ = true;
+    return boxed::Box<Wtf8>::from_raw_parts(parts.ptr, parts.len);
+  }
+  // The box's block, adopted; the bytes are not known to be UTF-8.
+  static Wtf8Buf from_box(boxed::Box<Wtf8> boxed) { return boxed.into_owned(); }
 
   friend bool operator==(const Wtf8Buf& a, const Wtf8Buf& b) { return a.as_slice() == b.as_slice(); }
 
 private:
+  friend struct boxed::ViewTraits<Wtf8>;
   Wtf8Buf(vec::Vec<u8>&& bytes, bool is_known_utf8) : bytes_(::std::move(bytes)), is_known_utf8_(is_known_utf8) {}
   void push_str_bytes(Str text) { bytes_.extend_from_slice(text.as_bytes()); }
   // The lead surrogate that ends the bytes, if any.
@@ -162,7 +201,22 @@ private:
   bool is_known_utf8_;
 };
 
+inline boxed::Box<Wtf8> Wtf8::into_box() const { return boxed::Box<Wtf8>::from(*this); }
+inline rc::Rc<Wtf8> Wtf8::into_rc() const { return rc::Rc<Wtf8>::from(*this); }
+inline sync::Arc<Wtf8> Wtf8::into_arc() const { return sync::Arc<Wtf8>::from(*this); }
+
 } // namespace vesk::alloc::wtf8
+
+namespace vesk::alloc::boxed {
+inline const u8* ViewTraits<wtf8::Wtf8>::data(wtf8::Wtf8 text) { return text.as_bytes().data(); }
+inline usize ViewTraits<wtf8::Wtf8>::len(wtf8::Wtf8 text) { return text.len(); }
+inline wtf8::Wtf8 ViewTraits<wtf8::Wtf8>::from_raw_parts(const u8* data, usize len) {
+  return wtf8::Wtf8::from_bytes_unchecked(Slice<u8>(data, len));
+}
+inline wtf8::Wtf8Buf ViewTraits<wtf8::Wtf8>::into_owned(vec::Vec<u8>&& exact) {
+  return wtf8::Wtf8Buf(::std::move(exact), false);
+}
+} // namespace vesk::alloc::boxed
 
 namespace vesk::core::fmt {
 
