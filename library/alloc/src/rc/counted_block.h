@@ -5,14 +5,19 @@
 // the number of Weak handles plus one while any strong owner lives. The
 // value is destroyed when the strong count reaches 0, the block is freed
 // when the weak count does. Rc changes the counts plainly, Arc atomically;
-// this header only lays the block out and allocates and frees it.
+// this header lays the block out, allocates and frees it, and fills a new
+// one in the three ways both owners are made.
 #pragma once
 
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/boxed/unsized_view.h"
 #include "alloc/src/raw_vec/raw_vec.h"
+#include "alloc/src/vec/vec.h"
 #include "core/src/primitive/int.h"
+
+#include <new>
+#include <utility>
 
 namespace vesk::alloc::rc::detail {
 
@@ -80,6 +85,38 @@ template <class E> struct Block {
       if (block != nullptr) free(block, count);
     }
   };
+
+  // A new block holding one E built from `args`.
+  template <class... Args> static Counts* make_value(Args&&... args) {
+    FreeOnUnwind guard{allocate(1), 1};
+    ::new (static_cast<void*>(elements(guard.block))) E(::std::forward<Args>(args)...);
+    return ::std::exchange(guard.block, nullptr);
+  }
+  // A new block holding copies of `count` elements.
+  static Counts* copy_elements(const E* from, usize count) {
+    FreeOnUnwind guard{allocate(count), count};
+    boxed::detail::clone_elements(elements(guard.block), from, count);
+    return ::std::exchange(guard.block, nullptr);
+  }
+  // A new block holding the vector's elements, moved (their bytes copied
+  // when they may move so, one by one otherwise); the vector is left empty
+  // and keeps its capacity.
+  static Counts* move_elements(vec::Vec<E>& items) {
+    const usize count = items.len();
+    FreeOnUnwind guard{allocate(count), count};
+    E* to = elements(guard.block);
+    E* from = items.as_mut_ptr();
+    if constexpr (raw_vec::is_trivially_relocatable<E>) {
+      if (count != 0) __builtin_memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(E));
+      items.set_len(0);
+    } else {
+      // The moves are not expected to panic; the moved-from elements end
+      // with the vector's clear.
+      for (usize i = 0; i < count; ++i) ::new (static_cast<void*>(to + i)) E(::std::move(from[i]));
+      items.clear();
+    }
+    return ::std::exchange(guard.block, nullptr);
+  }
 };
 
 } // namespace vesk::alloc::rc::detail

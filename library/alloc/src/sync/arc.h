@@ -99,39 +99,22 @@ public:
   template <class... Args>
     requires(!UNSIZED && ::std::is_constructible_v<T, Args && ...>)
   static Arc make(Args&&... args) {
-    typename Block::FreeOnUnwind guard{Block::allocate(1), 1};
-    ::new (static_cast<void*>(Block::elements(guard.block))) T(::std::forward<Args>(args)...);
-    return Arc(::std::exchange(guard.block, nullptr), Extent{});
+    return Arc(Block::make_value(::std::forward<Args>(args)...), Extent{});
   }
   // A copy of the view's elements in a new block.
   static Arc from(T view)
     requires(UNSIZED && boxed::Cloneable<Element>)
   {
     const usize count = boxed::ViewTraits<T>::len(view);
-    typename Block::FreeOnUnwind guard{Block::allocate(count), count};
-    boxed::detail::clone_elements(Block::elements(guard.block), boxed::ViewTraits<T>::data(view), count);
-    return Arc(::std::exchange(guard.block, nullptr), Extent{count});
+    return Arc(Block::copy_elements(boxed::ViewTraits<T>::data(view), count), Extent{count});
   }
-  // The vector's elements moved into a new block (their bytes copied when
-  // they may move so, one by one otherwise); the vector is left empty and
-  // keeps its capacity. For elements that cannot be duplicated.
+  // The vector's elements moved into a new block; the vector is left empty
+  // and keeps its capacity. For elements that cannot be duplicated.
   static Arc from(vec::Vec<Element>&& items)
     requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
   {
     const usize count = items.len();
-    typename Block::FreeOnUnwind guard{Block::allocate(count), count};
-    Element* to = Block::elements(guard.block);
-    Element* from = items.as_mut_ptr();
-    if constexpr (raw_vec::is_trivially_relocatable<Element>) {
-      if (count != 0) __builtin_memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(Element));
-      items.set_len(0);
-    } else {
-      // The moves are not expected to panic; the moved-from elements end
-      // with the vector's clear.
-      for (usize i = 0; i < count; ++i) ::new (static_cast<void*>(to + i)) Element(::std::move(from[i]));
-      items.clear();
-    }
-    return Arc(::std::exchange(guard.block, nullptr), Extent{count});
+    return Arc(Block::move_elements(items), Extent{count});
   }
 
   Arc(Arc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
