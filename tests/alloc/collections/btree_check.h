@@ -24,17 +24,19 @@ template <class K, class V> NodeHeader* node_edge(NodeHeader* node, usize index)
 
 // The tree as text: a leaf as "[k k k]", an internal node as its children
 // and keys in turn, "([1 2] 3 [4 5])". Keys must print with to_string.
+// Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) inside its own
+// string concatenation otherwise.
 template <class K, class V> ::std::string shape_of(NodeHeader* node, usize height) {
   ::std::string out;
   if (height == 0) {
     out += "[";
-    for (usize i = 0; i < node->len; ++i) out += (i ? " " : "") + ::std::to_string(node_keys<K, V>(node)[i]);
+    for (usize i = 0; i < node->len; ++i) out.append(i ? " " : "").append(::std::to_string(node_keys<K, V>(node)[i]));
     return out + "]";
   }
   out += "(";
   for (usize i = 0; i <= node->len; ++i) {
     out += shape_of<K, V>(node_edge<K, V>(node, i), height - 1);
-    if (i < node->len) out += " " + ::std::to_string(node_keys<K, V>(node)[i]) + " ";
+    if (i < node->len) out.append(" ").append(::std::to_string(node_keys<K, V>(node)[i])).append(" ");
   }
   return out + ")";
 }
