@@ -116,11 +116,7 @@ public:
   Box clone() const
     requires Cloneable<T>
   {
-    if constexpr (::std::is_copy_constructible_v<T>) {
-      return make(*ptr_);
-    } else {
-      return make(ptr_->clone());
-    }
+    return make(detail::duplicate_source(*ptr_));
   }
 
   T& get() const { return *ptr_; }
@@ -218,11 +214,7 @@ public:
   V get() const { return Traits::from_raw_parts(ptr_, len_); }
   V operator*() const { return get(); }
   // Members of the view: `boxed->len()`.
-  struct Arrow {
-    V view;
-    const V* operator->() const { return &view; }
-  };
-  Arrow operator->() const { return Arrow{get()}; }
+  ViewArrow<V> operator->() const { return ViewArrow<V>{get()}; }
   operator V() const { return get(); }
 
   // The element count of the block (for a CStr, with the NUL).

@@ -96,7 +96,24 @@ concept Cloneable = ::std::is_copy_constructible_v<T> || requires(const T& value
   { value.clone() } -> ::std::same_as<T>;
 };
 
+// What `->` of an owner of a view gives: the view, held for the length of
+// the expression, so that `boxed->len()` reaches the view's members.
+template <class V> struct ViewArrow {
+  V view;
+  const V* operator->() const { return &view; }
+};
+
 namespace detail {
+
+// What a duplicate of `value` is built from: the value itself when T has a
+// copy constructor, else its `clone()`.
+template <Cloneable T> decltype(auto) duplicate_source(const T& value) {
+  if constexpr (::std::is_copy_constructible_v<T>) {
+    return (value);
+  } else {
+    return value.clone();
+  }
+}
 
 // Constructs a duplicate of `from` at `to`.
 template <Cloneable T> void construct_clone(T* to, const T& from) {

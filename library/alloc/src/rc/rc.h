@@ -107,11 +107,7 @@ public:
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
-      struct Arrow {
-        T view;
-        const T* operator->() const { return &view; }
-      };
-      return Arrow{get()};
+      return boxed::ViewArrow<T>{get()};
     } else {
       return static_cast<const T*>(Block::elements(block_));
     }
@@ -138,7 +134,7 @@ public:
   {
     T* value = Block::elements(block_);
     if (block_->strong != 1) {
-      Rc fresh = clone_value(*value);
+      Rc fresh = make(boxed::detail::duplicate_source(*value));
       *this = ::std::move(fresh);
     } else if (block_->weak != 1) {
       Rc fresh = make(::std::move(*value));
@@ -187,13 +183,6 @@ private:
   using Block = detail::Block<Element>;
 
   Rc(detail::Counts* block, Extent extent) : block_(block), extent_(extent) {}
-  static Rc clone_value(const T& value) {
-    if constexpr (::std::is_copy_constructible_v<T>) {
-      return make(value);
-    } else {
-      return make(value.clone());
-    }
-  }
   // The value moved out of a block whose only strong owner this is; the
   // strong count drops to 0 and the owners' weak reference goes.
   T take_last() {

@@ -162,11 +162,7 @@ public:
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
-      struct Arrow {
-        T view;
-        const T* operator->() const { return &view; }
-      };
-      return Arrow{get()};
+      return boxed::ViewArrow<T>{get()};
     } else {
       return static_cast<const T*>(Block::elements(block_));
     }
@@ -199,7 +195,7 @@ public:
     usize one = 1;
     // Acquire: the other owners' writes before their drops are seen.
     if (!__atomic_compare_exchange_n(&block_->strong, &one, 0, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
-      Arc fresh = clone_value(*value);
+      Arc fresh = make(boxed::detail::duplicate_source(*value));
       *this = ::std::move(fresh);
     } else if (__atomic_load_n(&block_->weak, __ATOMIC_RELAXED) != 1) {
       // The strong count is 0 now, so no Weak upgrades; they keep the old
@@ -256,13 +252,6 @@ private:
   using Block = rc::detail::Block<Element>;
 
   Arc(detail::Counts* block, Extent extent) : block_(block), extent_(extent) {}
-  static Arc clone_value(const T& value) {
-    if constexpr (::std::is_copy_constructible_v<T>) {
-      return make(value);
-    } else {
-      return make(value.clone());
-    }
-  }
   bool is_unique() const {
     usize one = 1;
     // Acquire pairs with the release of Weak handles that went.
