@@ -1,15 +1,8 @@
 #include "support/free_log.h"
+#include "support/sanitizer.h"
 
 #include <atomic>
 #include <cstdlib>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VESK_TEST_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VESK_TEST_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

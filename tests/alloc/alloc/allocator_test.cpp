@@ -4,6 +4,7 @@
 #include "alloc/src/alloc/global.h"
 #include "std/src/alloc/alloc.h"
 #include "support/child.h"
+#include "support/sanitizer.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -18,15 +19,8 @@
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
-// The sanitizers own the allocator: a posix_memalign of the test's own would
-// hand their free a block from glibc's heap.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VESK_TEST_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VESK_TEST_SANITIZER 1
-#endif
-#endif
+// The sanitizers own the allocator (support/sanitizer.h): a posix_memalign
+// of the test's own would hand their free a block from glibc's heap.
 
 #ifndef VESK_TEST_SANITIZER
 namespace {
