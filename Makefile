@@ -21,7 +21,7 @@ build/release/build.ninja: | deps
 
 demo: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target vesk_demo
-	./build/release/demo/vesk_demo 'naïve' "$$(printf 'ab\xe2\x82')"
+	./build/release/demo/vesk_demo 'naïve' "$$(printf 'ab\342\202')"
 
 test: build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
