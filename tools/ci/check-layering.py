@@ -3,8 +3,13 @@
 
 core includes only core and freestanding C++ headers; alloc includes core and
 alloc; std and backtrace include anything of the library. No layer uses a C++
-standard header that needs libstdc++ at run time or can throw. Prints every
-violation and exits 1 when there is one.
+standard header that needs libstdc++ at run time or can throw.
+
+The system boundary: every call into the platform lives under
+library/std/src/sys/. Elsewhere no file includes a platform header (a C
+header such as <unistd.h> or <sys/mman.h>), calls a function of the global
+namespace (`::getenv(...)`; placement `::new` is the one exception) or names
+`errno`. Prints every violation and exits 1 when there is one.
 """
 import pathlib
 import re
@@ -23,12 +28,33 @@ ALLOWED_LAYERS = {
     "backtrace": {"core", "alloc", "std", "backtrace"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SYSTEM_LAYER = LIBRARY / "std" / "src" / "sys"
+GLOBAL_CALL = re.compile(r'(?<![\w>:])::([A-Za-z_]\w*)\s*\(')
+ERRNO = re.compile(r'\berrno\b')
+
+
+def code_of(line: str) -> str:
+    """The line without its comment and string literals (roughly: enough for calls)."""
+    line = re.sub(r'"(?:\\.|[^"\\])*"', '""', line)
+    return line.split("//", 1)[0]
 
 
 def check(path: pathlib.Path, layer: str) -> list[str]:
     problems = []
+    outside_sys = SYSTEM_LAYER not in path.parents
     for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
         match = INCLUDE.match(line)
+        if outside_sys and layer in ("std", "backtrace") and path.suffix != ".S":
+            code = code_of(line)
+            for call in GLOBAL_CALL.finditer(code):
+                if call.group(1) != "new":
+                    problems.append(f"{path.relative_to(ROOT)}:{number}: the platform call ::{call.group(1)} "
+                                    "belongs in library/std/src/sys/")
+            if ERRNO.search(code):
+                problems.append(f"{path.relative_to(ROOT)}:{number}: errno is read only in library/std/src/sys/")
+            if match and match.group(1) == "<" and match.group(2).endswith(".h"):
+                problems.append(f"{path.relative_to(ROOT)}:{number}: the platform header <{match.group(2)}> "
+                                "belongs in library/std/src/sys/")
         if not match:
             continue
         kind, name = match.groups()

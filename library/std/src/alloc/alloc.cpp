@@ -9,11 +9,11 @@
 #include "core/src/panicking/panicking.h"
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/short_backtrace.h"
+#include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 
 #include <atomic>
 
-#include <stdlib.h>
 
 // The internal names behind the exported entry points; hidden.
 namespace __veskc {
@@ -110,7 +110,7 @@ void vesk_oom(Layout layout) {
       default_alloc_error_hook(layout);
   });
   // FIXME: process::abort once it exists; it is glibc's abort() as well.
-  ::abort();
+  sys::pal::abort_internal();
 }
 
 } // namespace vesk::std::alloc

@@ -1,9 +1,9 @@
 #include "std/src/panic/backtrace_style.h"
 
-#include <atomic>
+#include "core/src/str/converts.h"
+#include "std/src/sys/env/getenv.h"
 
-#include <stdlib.h>
-#include <string.h>
+#include <atomic>
 
 namespace vesk::std::panic {
 
@@ -13,12 +13,13 @@ namespace {
 ::std::atomic<u8> SHOULD_CAPTURE{0};
 
 PanicBacktraceStyle from_environment() {
-  // FIXME: read through the environment lock once the environment module
-  // exists; until then a concurrent setenv may race with this read.
-  const char* value = ::getenv("VESK_BACKTRACE");
-  if (value == nullptr) return PanicBacktraceStyle::Off;
-  if (::strcmp(value, "full") == 0) return PanicBacktraceStyle::Full;
-  if (::strcmp(value, "0") == 0) return PanicBacktraceStyle::Off;
+  const Option<Slice<u8>> value = sys::env::getenv_bytes("VESK_BACKTRACE");
+  if (value.is_none()) return PanicBacktraceStyle::Off;
+  // Any other value, invalid UTF-8 included, asks for the short form.
+  const auto text_or_error = core::str::from_utf8(*value);
+  const Str text = text_or_error.is_ok() ? text_or_error.value() : Str("");
+  if (text == Str("full")) return PanicBacktraceStyle::Full;
+  if (text == Str("0")) return PanicBacktraceStyle::Off;
   return PanicBacktraceStyle::Short;
 }
 

@@ -11,9 +11,9 @@
 #include "std/src/panicking/exception.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/short_backtrace.h"
+#include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 
-#include <stdlib.h>
 
 namespace vesk::std::panicking {
 
@@ -81,7 +81,7 @@ public:
 private:
   Str& inner() {
     if (message_.is_none()) [[unlikely]]
-      ::abort();
+      sys::pal::abort_internal();
     return *message_;
   }
   Option<Str> message_;

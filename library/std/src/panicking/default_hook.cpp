@@ -12,12 +12,10 @@
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
+#include "std/src/sys/pal/unix/os.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 
 #include <atomic>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace vesk::std::panicking {
 
@@ -28,9 +26,9 @@ namespace {
 // FIXME: the thread handle and its name come with the thread step, and the
 // main thread's id with the runtime entry. Until then the main thread is the
 // one whose kernel id is the process id, every other thread "<unnamed>".
-Str thread_name(u64 tid) { return tid == static_cast<u64>(::getpid()) ? Str("main") : Str("<unnamed>"); }
+Str thread_name(u64 tid) { return tid == sys::pal::getpid() ? Str("main") : Str("<unnamed>"); }
 
-u64 kernel_thread_id() { return static_cast<u64>(::syscall(SYS_gettid)); }
+u64 kernel_thread_id() { return sys::pal::gettid(); }
 
 // Collects the first line into a stack buffer so that it reaches the
 // terminal in one write; reports overflow instead of writing part of it.

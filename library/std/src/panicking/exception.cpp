@@ -4,10 +4,10 @@
 #include "core/src/fmt/num.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/panicking.h"
+#include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
-#include <stdlib.h>
 
 namespace vesk::std::panicking::detail {
 
@@ -82,8 +82,8 @@ void __vesk_foreign_exception() {
       vesk::format_args<"fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n">());
 }
 
-// FIXME: process::abort does not exist yet; until the runtime entry step it
-// is glibc's abort() directly, which is what process::abort calls.
-void __vesk_abort() { ::abort(); }
+// FIXME: process::abort, the library's abort, does not exist yet; this is
+// glibc's abort() directly, which is what process::abort calls.
+void __vesk_abort() { vesk::std::sys::pal::abort_internal(); }
 
 } // namespace __veskc

@@ -14,7 +14,7 @@
 #include "core/src/primitive/int.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
-#include <stddef.h>
+#include <cstddef>
 
 namespace vesk::std::panicking {
 

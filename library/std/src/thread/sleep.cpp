@@ -1,65 +1,26 @@
 #include "std/src/thread/sleep.h"
 
-#include "core/src/fmt/format_args.h"
-#include "core/src/panicking/assert_failed.h"
-#include "std/src/sys/pal/unix/time.h"
-
-#include <errno.h>
-
-#include <limits>
+#include "std/src/sys/pal/unix/sleep.h"
 
 namespace vesk::std::thread {
 
 namespace detail {
 
-void sleep_with(Duration duration, NanosleepFn nanosleep) {
-  u64 secs = duration.as_secs();
-  long nsecs = duration.subsec_nanos();
-  constexpr u64 MAX_REQUEST = static_cast<u64>(::std::numeric_limits<time_t>::max());
-  while (secs > 0 || nsecs > 0) {
-    struct timespec request{};
-    request.tv_sec = static_cast<time_t>(secs < MAX_REQUEST ? secs : MAX_REQUEST);
-    request.tv_nsec = nsecs;
-    secs -= static_cast<u64>(request.tv_sec);
-    struct timespec remainder{};
-    const int result = nanosleep(CLOCK_MONOTONIC, 0, &request, &remainder);
-    if (result == 0) {
-      nsecs = 0;
-      continue;
-    }
-    if (result != EINTR) [[unlikely]] {
-      const int interrupted = EINTR;
-      core::panicking::assert_failed(core::panicking::AssertKind::Eq, result, interrupted, nullptr);
-    }
-    // What the signal cut short is slept again.
-    secs += static_cast<u64>(remainder.tv_sec);
-    nsecs = remainder.tv_nsec;
-  }
-}
+void sleep_with(Duration duration, NanosleepFn nanosleep) { sys::pal::time::sleep_with(duration, nanosleep); }
 
 void sleep_until_with(time::Instant deadline, NanosleepFn nanosleep) {
-  const time::Timespec& t = deadline.as_timespec();
-  // Before the clock's zero: certainly past.
-  if (t.tv_sec < 0) return;
-  const struct timespec request = t.to_timespec();
-  while (true) {
-    const int result = nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &request, nullptr);
-    if (result == 0) return;
-    if (result == EINTR) continue;
-    const int expected = 0;
-    const core::fmt::Arguments message = core::fmt::Arguments::from_str(
-        "timespec is in range,\n                         clockid is valid and kernel should support it");
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, result, expected, &message);
-  }
+  sys::pal::time::sleep_until_with(deadline.as_timespec(), nanosleep);
 }
 
 } // namespace detail
 
-void sleep(Duration duration) { detail::sleep_with(duration, &sys::pal::time::clock_nanosleep); }
+void sleep(Duration duration) { sys::pal::time::sleep_with(duration, &sys::pal::time::clock_nanosleep); }
 
 void sleep_ms(u32 ms) { sleep(Duration::from_millis(ms)); }
 
-void sleep_until(time::Instant deadline) { detail::sleep_until_with(deadline, &sys::pal::time::clock_nanosleep); }
+void sleep_until(time::Instant deadline) {
+  sys::pal::time::sleep_until_with(deadline.as_timespec(), &sys::pal::time::clock_nanosleep);
+}
 
 void yield_now() { sys::pal::time::yield_now(); }
 

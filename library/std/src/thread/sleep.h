@@ -18,9 +18,8 @@
 #pragma once
 
 #include "core/src/time/duration.h"
+#include "std/src/sys/pal/unix/sleep.h"
 #include "std/src/time/instant.h"
-
-#include <time.h>
 
 namespace vesk::std::thread {
 
@@ -32,7 +31,7 @@ using core::time::Duration;
 [[gnu::visibility("default")]] void yield_now();
 
 namespace detail {
-using NanosleepFn = int (*)(clockid_t clock, int flags, const struct timespec* request, struct timespec* remainder);
+using sys::pal::time::NanosleepFn;
 [[gnu::visibility("default")]] void sleep_with(Duration duration, NanosleepFn nanosleep);
 [[gnu::visibility("default")]] void sleep_until_with(time::Instant deadline, NanosleepFn nanosleep);
 } // namespace detail

@@ -6,8 +6,6 @@
 #include "core/src/panicking/panicking.h"
 #include "std/src/sys/fd/syscalls.h"
 
-#include <fcntl.h>
-
 namespace vesk::std::os::fd {
 
 namespace {
@@ -25,7 +23,7 @@ BorrowedFd BorrowedFd::borrow_raw(RawFd fd, core::panic::Location at) {
 core::io::Result<OwnedFd> BorrowedFd::try_clone_to_owned() const {
   // 3 as the lowest number keeps a copy off the standard descriptors, so
   // closing 0, 1 or 2 later never turns the copy into one of them.
-  const int copy = VESK_TRY(sys::fd::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  const int copy = VESK_TRY(sys::fd::duplicate_cloexec(fd, 3));
   return Ok(OwnedFd(copy));
 }
 

@@ -95,6 +95,10 @@ inline core::io::Result<isize> pwritev64(int fd, const struct iovec *iov, int io
 inline core::io::Result<int> fcntl(int fd, int command, int argument) {
   return pal::cvt<int>(syscalls().fcntl(fd, command, argument));
 }
+
+// A close-on-exec copy of `fd` numbered `lowest` or more
+// (fcntl(F_DUPFD_CLOEXEC)).
+inline core::io::Result<int> duplicate_cloexec(int fd, int lowest) { return fcntl(fd, F_DUPFD_CLOEXEC, lowest); }
 inline core::io::Result<int> ioctl(int fd, unsigned long request, int *argument) {
   return pal::cvt<int>(syscalls().ioctl(fd, request, argument));
 }
