@@ -42,7 +42,7 @@ const core::io::OsFunctions FAKE_TABLE{&fake_format, &fake_kind, &fake_interrupt
 class WithFakeTable : public ::testing::Test {
 protected:
   void SetUp() override {
-    saved_ = core::io::OS_FUNCTIONS.load();
+    saved_ = core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed);
     core::io::set_functions(&FAKE_TABLE);
   }
   void TearDown() override { core::io::set_functions(saved_); }
@@ -265,7 +265,7 @@ TEST_F(WithFakeTable, OsCodeDecodesThroughTheTableInForce) {
 }
 
 TEST(IoErrorOsTable, TheKindIsDecodedWhenAskedNotWhenBuilt) {
-  const core::io::OsFunctions* saved = core::io::OS_FUNCTIONS.load();
+  const core::io::OsFunctions* saved = core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed);
   core::io::set_functions(&core::io::DEFAULT_OS_FUNCTIONS);
   const Error e = Error::from_os_code(7);
   // The default table: no text, every number Uncategorized, none interrupted.
@@ -278,10 +278,10 @@ TEST(IoErrorOsTable, TheKindIsDecodedWhenAskedNotWhenBuilt) {
 }
 
 TEST(IoErrorOsTable, BuildingThroughATableInstallsIt) {
-  const core::io::OsFunctions* saved = core::io::OS_FUNCTIONS.load();
+  const core::io::OsFunctions* saved = core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed);
   core::io::set_functions(&core::io::DEFAULT_OS_FUNCTIONS);
   const Error e = Error::from_raw_os_error(7, &FAKE_TABLE);
-  EXPECT_EQ(core::io::OS_FUNCTIONS.load(), &FAKE_TABLE);
+  EXPECT_EQ(core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed), &FAKE_TABLE);
   EXPECT_EQ(e.kind(), ErrorKind::NotFound);
   core::io::set_functions(saved);
 }

@@ -146,7 +146,7 @@ void begin_panic(Str message, const Location& location) {
 // destructor is alive across it, so this is the only library frame the
 // unwinder walks, and it has no landing pad.
 void resume_unwind(alloc::boxed::AnyBox payload) {
-  const u64 global = panic_count::GLOBAL_PANIC_COUNT.fetch_add(1, ::std::memory_order_seq_cst) + 1;
+  const u64 global = panic_count::GLOBAL_PANIC_COUNT.fetch_add(1, core::sync::atomic::Ordering::SeqCst) + 1;
   if (global & panic_count::ALWAYS_ABORT_FLAG) {
     abort_with_message(format_args<"aborting due to panic\n">());
   }

@@ -2,7 +2,7 @@
 
 namespace vesk::std::panicking::panic_count {
 
-::std::atomic<u64> GLOBAL_PANIC_COUNT{0};
+constinit core::sync::atomic::Atomic<u64> GLOBAL_PANIC_COUNT{0};
 
 namespace {
 struct LocalPanicCount {
@@ -13,7 +13,7 @@ thread_local LocalPanicCount LOCAL_PANIC_COUNT{0, false};
 } // namespace
 
 PanicVerdict increase(bool run_panic_hook) {
-  const u64 global = GLOBAL_PANIC_COUNT.fetch_add(1, ::std::memory_order_seq_cst) + 1;
+  const u64 global = GLOBAL_PANIC_COUNT.fetch_add(1, core::sync::atomic::Ordering::SeqCst) + 1;
   if (global & ALWAYS_ABORT_FLAG) return PanicVerdict::AbortFlagSet;
   LocalPanicCount& local = LOCAL_PANIC_COUNT;
   if (local.in_panic_hook) return PanicVerdict::HookReentered;
@@ -23,7 +23,7 @@ PanicVerdict increase(bool run_panic_hook) {
 }
 
 void decrease() {
-  GLOBAL_PANIC_COUNT.fetch_sub(1, ::std::memory_order_seq_cst);
+  GLOBAL_PANIC_COUNT.fetch_sub(1, core::sync::atomic::Ordering::SeqCst);
   LocalPanicCount& local = LOCAL_PANIC_COUNT;
   local.count -= 1;
   local.in_panic_hook = false;
@@ -35,7 +35,7 @@ u64 get_count() { return LOCAL_PANIC_COUNT.count; }
 
 bool is_zero_slow_path() { return LOCAL_PANIC_COUNT.count == 0; }
 
-void set_always_abort() { GLOBAL_PANIC_COUNT.fetch_or(ALWAYS_ABORT_FLAG, ::std::memory_order_relaxed); }
+void set_always_abort() { GLOBAL_PANIC_COUNT.fetch_or(ALWAYS_ABORT_FLAG, core::sync::atomic::Ordering::Relaxed); }
 
 bool in_panic_hook() { return LOCAL_PANIC_COUNT.in_panic_hook; }
 

@@ -8,14 +8,14 @@
 #pragma once
 
 #include "core/src/primitive/int.h"
+#include "core/src/sync/atomic.h"
 
-#include <atomic>
 
 namespace vesk::std::panicking::panic_count {
 
 inline constexpr u64 ALWAYS_ABORT_FLAG = u64{1} << 63;
 
-[[gnu::visibility("default")]] extern ::std::atomic<u64> GLOBAL_PANIC_COUNT;
+[[gnu::visibility("default")]] extern core::sync::atomic::Atomic<u64> GLOBAL_PANIC_COUNT;
 
 enum class PanicVerdict : u8 { AbortFlagSet, HookReentered, Proceed };
 
@@ -38,7 +38,7 @@ enum class PanicVerdict : u8 { AbortFlagSet, HookReentered, Proceed };
 [[gnu::visibility("default")]] void increase_local_for_resume();
 
 inline bool count_is_zero() {
-  return (GLOBAL_PANIC_COUNT.load(::std::memory_order_relaxed) & ~ALWAYS_ABORT_FLAG) == 0 || is_zero_slow_path();
+  return (GLOBAL_PANIC_COUNT.load(core::sync::atomic::Ordering::Relaxed) & ~ALWAYS_ABORT_FLAG) == 0 || is_zero_slow_path();
 }
 
 } // namespace vesk::std::panicking::panic_count

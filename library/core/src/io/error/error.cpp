@@ -26,7 +26,7 @@ struct QuotedOsMessage {
 } // namespace
 
 constinit const OsFunctions DEFAULT_OS_FUNCTIONS{&format_nothing, &uncategorized, &never_interrupted, nullptr, 0};
-constinit ::std::atomic<const OsFunctions*> OS_FUNCTIONS{&DEFAULT_OS_FUNCTIONS};
+constinit sync::atomic::Atomic<const OsFunctions*> OS_FUNCTIONS{&DEFAULT_OS_FUNCTIONS};
 
 } // namespace vesk::core::io
 

@@ -47,8 +47,8 @@
 #include "core/src/primitive/int.h"
 #include "core/src/result/result.h"
 #include "core/src/str/str.h"
+#include "core/src/sync/atomic.h"
 
-#include <atomic>
 #include <concepts>
 #include <type_traits>
 #include <utility>
@@ -319,10 +319,10 @@ struct OsFunctions {
 // The table in force. It leaves DEFAULT_OS_FUNCTIONS once and never changes
 // again: every writer stores the same table, so relaxed loads and stores
 // suffice.
-[[gnu::visibility("default")]] extern ::std::atomic<const OsFunctions*> OS_FUNCTIONS;
+[[gnu::visibility("default")]] extern sync::atomic::Atomic<const OsFunctions*> OS_FUNCTIONS;
 
-inline void set_functions(const OsFunctions* table) { OS_FUNCTIONS.store(table, ::std::memory_order_relaxed); }
-inline const OsFunctions& os_functions() { return *OS_FUNCTIONS.load(::std::memory_order_relaxed); }
+inline void set_functions(const OsFunctions* table) { OS_FUNCTIONS.store(table, sync::atomic::Ordering::Relaxed); }
+inline const OsFunctions& os_functions() { return *OS_FUNCTIONS.load(sync::atomic::Ordering::Relaxed); }
 
 class Error {
 public:
@@ -342,7 +342,7 @@ public:
   // The OS code form, after making `table` the table in force when it is
   // not already.
   static Error from_raw_os_error(i32 code, const OsFunctions* table) {
-    if (OS_FUNCTIONS.load(::std::memory_order_relaxed) != table) [[unlikely]]
+    if (OS_FUNCTIONS.load(sync::atomic::Ordering::Relaxed) != table) [[unlikely]]
       set_functions(table);
     return from_os_code(code);
   }

@@ -30,6 +30,6 @@ const Syscalls GLIBC_SYSCALLS{
     .open64 = &glibc_open64,
 };
 
-constinit ::std::atomic<const Syscalls *> SYSCALLS{&GLIBC_SYSCALLS};
+constinit core::sync::atomic::Atomic<const Syscalls*> SYSCALLS{&GLIBC_SYSCALLS};
 
 } // namespace vesk::std::sys::fd

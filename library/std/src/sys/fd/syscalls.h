@@ -23,13 +23,13 @@
 #pragma once
 
 #include "core/src/io/error/error.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/unix/cvt.h"
 
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
-#include <atomic>
 
 namespace vesk::std::sys::fd {
 
@@ -56,14 +56,14 @@ struct Syscalls {
 [[gnu::visibility("default")]] extern const Syscalls GLIBC_SYSCALLS;
 
 // The table in use; never null.
-[[gnu::visibility("default")]] extern ::std::atomic<const Syscalls *> SYSCALLS;
+[[gnu::visibility("default")]] extern core::sync::atomic::Atomic<const Syscalls*> SYSCALLS;
 
-inline const Syscalls &syscalls() { return *SYSCALLS.load(::std::memory_order_relaxed); }
+inline const Syscalls &syscalls() { return *SYSCALLS.load(core::sync::atomic::Ordering::Relaxed); }
 
 // Installs `table` (null means GLIBC_SYSCALLS) and returns the table it
 // replaces, so that a test can put it back. `table` must outlive its use.
 inline const Syscalls *replace_syscalls(const Syscalls *table) {
-  return SYSCALLS.exchange(table != nullptr ? table : &GLIBC_SYSCALLS, ::std::memory_order_acq_rel);
+  return SYSCALLS.swap(table != nullptr ? table : &GLIBC_SYSCALLS, core::sync::atomic::Ordering::AcqRel);
 }
 
 // The wrappers: the call's result, or the OS error of errno when it
