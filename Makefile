@@ -6,12 +6,17 @@
 #   make tsan    tests under ThreadSanitizer (clang)
 #   make fuzz    build the libFuzzer targets (clang) and run each briefly
 #   make unicode-tables   regenerate library/core/src/unicode from the data
+#   make format  reformat every source file with clang-format
+#   make help    this list
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
-.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables
+.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables help
+
+help:
+	@sed -n 's/^#   make /make /p' Makefile
 
 deps:
 	@bash tools/install-deps.sh

@@ -2,9 +2,10 @@
 # Runs every libFuzzer target of a fuzz build for a while; fails if any of
 # them finds a crash, a sanitizer report or a failed check.
 #   fuzz/run.sh BUILD_DIR [SECONDS]      (SECONDS defaults to 20)
-# Each target keeps its corpus under BUILD_DIR/fuzz-corpus/<name> across
-# runs and writes crashing inputs to BUILD_DIR/fuzz-artifacts/<name>/; a
-# fuzz/<name>.dict beside this script is passed as its dictionary.
+# Each target starts from its committed corpus (fuzz/corpus/<name>/, which
+# it only reads), keeps what it finds under BUILD_DIR/fuzz-corpus/<name>
+# across runs and writes crashing inputs to BUILD_DIR/fuzz-artifacts/<name>/;
+# a fuzz/<name>.dict beside this script is passed as its dictionary.
 set -uo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
@@ -32,7 +33,9 @@ for target in "${targets[@]}"; do
   [ -f "$here/$name.dict" ] && options+=(-dict="$here/$name.dict")
 
   echo "== fuzz $name for ${seconds}s"
-  if "$target" "${options[@]}" "$corpus" >"$log" 2>&1; then
+  seeds=()
+  [ -d "$here/corpus/$name" ] && seeds+=("$here/corpus/$name")
+  if "$target" "${options[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs' "$log" | sed 's/^/   /'
   else
     echo "   FAILED: see $log"

@@ -5,7 +5,7 @@
 #   install-deps.sh fuzz     the fuzzers' differential peer
 set -euo pipefail
 
-want=(cmake ninja-build g++ libgtest-dev)
+want=(cmake ninja-build g++ libgtest-dev libicu-dev)
 case "${1:-}" in
   bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev) ;;
   fuzz) want=(clang libclang-rt-14-dev libicu-dev) ;;

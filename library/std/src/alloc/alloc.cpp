@@ -83,15 +83,15 @@ void default_alloc_error_hook(Layout layout) {
     return;
   }
   sys::stdio::write_stderr(format_args<"memory allocation of {} bytes failed\n">(layout.size));
-  // FIXME: take the backtrace lock around the rest, so that the report does
-  // not interleave with a panic report; the lock comes with backtraces.
+  // FIXME: the backtrace lock is not built yet; once it is, the rest runs
+  // under it, so that the report does not interleave with a panic report.
   const Option<panic::PanicBacktraceStyle> style = panic::get_backtrace_style();
   if (style.is_none()) return;
   switch (*style) {
   case panic::PanicBacktraceStyle::Short:
   case panic::PanicBacktraceStyle::Full:
-    // FIXME: the backtrace step prints the current stack here, in this
-    // style, through its DisplayBacktrace; until then nothing is printed.
+    // FIXME: backtrace printing is not built yet; the current stack, in
+    // this style, belongs here.
     break;
   case panic::PanicBacktraceStyle::Off:
     sys::stdio::write_stderr(

@@ -119,9 +119,9 @@ void panic_with_hook(PanicPayload& payload, const Location& location, bool may_u
     break;
   }
 
-  // FIXME: the hook slot (set_hook/take_hook under its reader-writer lock)
-  // comes with the panic-report step; until then every panic runs the
-  // default report.
+  // FIXME: custom panic hooks (set_hook/take_hook, under the hook's
+  // reader-writer lock) are not built yet; every panic runs the default
+  // report.
   const panic::PanicHookInfo info{payload.get(), &location, may_unwind, suppress_backtrace};
   default_hook(info);
   panic_count::finished_panic_hook();

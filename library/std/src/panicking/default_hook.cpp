@@ -60,9 +60,8 @@ void default_hook(const panic::PanicHookInfo& info) {
     style = panic_count::get_count() >= 2 ? Option<panic::PanicBacktraceStyle>(panic::PanicBacktraceStyle::Full)
                                           : panic::get_backtrace_style();
 
-  // FIXME: the output capture of the test harness and the backtrace lock
-  // come with the standard-streams and backtrace steps; the report goes to
-  // descriptor 2.
+  // FIXME: output capture and the backtrace lock are not built yet; the
+  // report goes straight to descriptor 2.
   sys::stdio::RawStderr destination;
   const u64 tid = kernel_thread_id();
   const Str name = thread_name(tid);
@@ -80,7 +79,8 @@ void default_hook(const panic::PanicHookInfo& info) {
   switch (*style) {
   case panic::PanicBacktraceStyle::Short:
   case panic::PanicBacktraceStyle::Full:
-    // FIXME: the backtrace step prints the "stack backtrace:" block here.
+    // FIXME: backtrace capture and printing are not built yet; the "stack
+    // backtrace:" block belongs here.
     break;
   case panic::PanicBacktraceStyle::Off:
     if (FIRST_PANIC.exchange(false))

@@ -15,7 +15,7 @@
 // them retries on EINTR. Retrying is the caller's decision, per operation:
 // the descriptor operations of sys/fd/fd.h do not retry, the retry loops
 // of the Read/Write machinery do. Nothing here allocates, and nothing
-// owns a descriptor (sys/fd/owned.h does that).
+// owns a descriptor (std/src/os/fd/owned.h does that).
 //
 // Caveat: the raw `fcntl` and `ioctl` are variadic in C; the table fixes
 // the one argument form the library uses (an int for fcntl, a pointer to
