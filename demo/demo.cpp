@@ -31,6 +31,7 @@
 #include "std/src/io/pipe.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
+#include "vesk/random.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -278,6 +279,21 @@ void io_errors() {
   print(format_args<"\n">());
 }
 
+void randomness_and_processor() {
+  print(format_args<"Randomness and the processor:\n">());
+  u8 bytes[8];
+  vesk::random::SystemRng::fill_bytes(SliceMut<u8>(bytes, sizeof bytes));
+  print(format_args<"  8 secure random bytes: {:02x?}\n">(Slice<u8>(bytes, sizeof bytes)));
+  const vesk::random::RandomState seed = vesk::random::RandomState::make();
+  print(format_args<"  a hash table seed: {:?} (keys {:#018x}, {:#018x})\n">(seed, seed.k0(), seed.k1()));
+  print(format_args<"  this processor runs:">());
+  for (vesk::arch::Feature feature : {vesk::arch::Feature::sse4_2, vesk::arch::Feature::avx2,
+                                      vesk::arch::Feature::bmi2, vesk::arch::Feature::avx512f,
+                                      vesk::arch::Feature::sha, vesk::arch::Feature::amx_tile})
+    print(format_args<" {}{}">(vesk::arch::is_detected(feature) ? Str("+") : Str("-"), vesk::arch::to_str(feature)));
+  print(format_args<"\n\n">());
+}
+
 void check_utf8(Slice<u8> bytes) {
   const auto checked = core::str::from_utf8(bytes);
   if (checked.is_ok()) {
@@ -310,6 +326,7 @@ int main(int argc, char** argv) {
   parsing_numbers();
   caught_panics();
   io_errors();
+  randomness_and_processor();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -1,10 +1,9 @@
 // What the processor and the operating system let the library's scans use
 // beyond SSE2 (which every x86-64 processor has).
 //
-// The answer comes from `cpuid` and, for the vector state, `xgetbv`: both
-// are instructions, so this needs no operating system call and lives in
-// core. It is computed on first use and cached; concurrent first uses may
-// both compute it and store the same value. Nothing allocates or panics.
+// The answer comes from the library's one feature detector
+// (arch/detect/cache.h), which reads `cpuid` and `xgetbv` once and caches
+// every feature. Nothing allocates or panics.
 //
 // Callers ask once per operation, not per byte: the scans that have a
 // 32-byte form take it only for inputs long enough to pay for the call.
