@@ -13,11 +13,10 @@
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
 #include "std/src/sys/stdio/raw_stderr.h"
+#include "std/src/sys/thread/os_id.h"
+#include "std/src/thread/current.h"
 
 #include <atomic>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace vesk::std::panicking {
 
@@ -25,12 +24,11 @@ namespace {
 
 ::std::atomic<bool> FIRST_PANIC{true};
 
-// FIXME: the thread handle and its name come with the thread step, and the
-// main thread's id with the runtime entry. Until then the main thread is the
-// one whose kernel id is the process id, every other thread "<unnamed>".
-Str thread_name(u64 tid) { return tid == static_cast<u64>(::getpid()) ? Str("main") : Str("<unnamed>"); }
-
-u64 kernel_thread_id() { return static_cast<u64>(::syscall(SYS_gettid)); }
+// The current thread's name, without creating its handle: its own name,
+// "main" for the recorded main thread, else "<unnamed>".
+Str thread_name() {
+  return thread::with_current_name([](Option<Str> name) { return name.is_some() ? *name : Str("<unnamed>"); });
+}
 
 // Collects the first line into a stack buffer so that it reaches the
 // terminal in one write; reports overflow instead of writing part of it.
@@ -66,8 +64,8 @@ void default_hook(const panic::PanicHookInfo& info) {
   // come with the standard-streams and backtrace steps; the report goes to
   // descriptor 2.
   sys::stdio::RawStderr destination;
-  const u64 tid = kernel_thread_id();
-  const Str name = thread_name(tid);
+  const u64 tid = sys::thread::gettid();
+  const Str name = thread_name();
   const Str message = panic::payload_as_str(info.payload);
   LineBuffer line;
   if (core::fmt::write(line, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location,
