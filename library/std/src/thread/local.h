@@ -10,7 +10,10 @@
 //
 // The macro declares, at namespace scope, a LocalKey and the initialiser
 // its arguments make (the arguments are the constructor's, evaluated
-// anew on each thread's first access). A LocalKey<T, Init> can also be
+// anew on each thread's first access; the value is built in place, so it
+// need not be movable unless `set`/`replace` are used). An initialiser
+// that reaches its own key panics "thread-local value accessed during its
+// own initialisation". A LocalKey<T, Init> can also be
 // declared by hand with any class whose `static T init()` makes the value.
 //
 // Access (`with`, `set`, `replace`, `take`, `get`) after the thread's value
@@ -49,15 +52,15 @@ public:
 
   // `f(value)`, initialising the value first when needed.
   template <class F> decltype(auto) with(F&& f, Location at = Location::caller()) const {
-    T* value = initialized();
+    T* value = initialized(at);
     if (value == nullptr) [[unlikely]]
       sys::thread_locals::panic_access_error(at);
     return ::std::forward<F>(f)(*value);
   }
   // As `with`, or the AccessError after destruction.
   template <class F, class R = ::std::invoke_result_t<F&, T&>>
-  core::result::Result<R, AccessError> try_with(F&& f) const {
-    T* value = initialized();
+  core::result::Result<R, AccessError> try_with(F&& f, Location at = Location::caller()) const {
+    T* value = initialized(at);
     if (value == nullptr) return Err(AccessError{});
     if constexpr (::std::is_void_v<R>) {
       f(*value);
@@ -68,7 +71,7 @@ public:
   }
   // Makes `value` the thread's value; the initialiser does not run.
   void set(T value, Location at = Location::caller()) const {
-    if (storage.store(::std::move(value)) == nullptr) [[unlikely]]
+    if (storage.store(::std::move(value), at) == nullptr) [[unlikely]]
       sys::thread_locals::panic_access_error(at);
   }
   // Makes `value` the thread's value (initialising first when needed) and
@@ -90,7 +93,7 @@ public:
   }
 
 private:
-  static T* initialized() { return storage.get_or_init([] { return Init::init(); }); }
+  static T* initialized(Location at) { return storage.get_or_init([] { return Init::init(); }, at); }
 
   static inline constinit thread_local sys::thread_locals::LazyStorage<T> storage{};
 };

@@ -11,6 +11,10 @@ void panic_access_error(const Location& location) {
       format_args<"cannot access a Thread Local Storage value during or after destruction: {:?}">(error), location);
 }
 
+void panic_reentrant_init(const Location& location) {
+  core::panicking::panic("thread-local value accessed during its own initialisation", location);
+}
+
 } // namespace vesk::std::sys::thread_locals
 
 namespace vesk::core::fmt {

@@ -10,10 +10,10 @@
 // - EagerStorage<T>: a value that starts out as a constant, then a state
 //   byte: 1 initial (destructor not registered yet), 0 alive, 2 destroyed.
 //   The constant is written by the first access (see below).
-// - LazyStorage<T>: a state and a value computed by the first access. An
-//   initialiser that itself initialises the same slot has its inner value
-//   replaced (and destroyed) by the outer one. A type without a destructor
-//   registers nothing.
+// - LazyStorage<T>: a state and a value built in place by the first access
+//   (so T need not be movable). An initialiser that reaches its own slot
+//   again panics; one that panics leaves the slot uninitialised. A type
+//   without a destructor registers nothing.
 // In both, the state becomes "destroyed" before the value's destructor
 // runs, so the destructor cannot reach the value it is destroying, and the
 // destructor runs inside the non-unwinding guard.
@@ -41,6 +41,8 @@ struct [[gnu::visibility("default")]] AccessError {
 // "cannot access a Thread Local Storage value during or after destruction:
 // AccessError", reported at `location`.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_access_error(const Location& location);
+// "thread-local value accessed during its own initialisation"
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_reentrant_init(const Location& location);
 
 namespace detail {
 // Aligned room for one T, constant-initialised to zero bytes and trivially
@@ -97,19 +99,36 @@ public:
   LazyStorage(const LazyStorage&) = delete;
   LazyStorage& operator=(const LazyStorage&) = delete;
 
-  // The value, computed by `init()` on first access; null once destroyed.
-  template <class Init> T* get_or_init(Init&& init) {
+  // The value, built in place from `init()` on first access (no move);
+  // null once destroyed. An initialiser that reaches the same slot again
+  // panics "thread-local value accessed during its own initialisation".
+  template <class Init> T* get_or_init(Init&& init, Location at = Location::caller()) {
     if (state_ == ALIVE) [[likely]]
       return slot_.get();
     if (state_ == DESTROYED) return nullptr;
-    return store(init());
+    if (state_ == INITIALIZING) [[unlikely]]
+      panic_reentrant_init(at);
+    state_ = INITIALIZING;
+    // A panicking initialiser leaves the slot uninitialised.
+    struct Reset {
+      u8* state;
+      ~Reset() {
+        if (*state == INITIALIZING) *state = UNINITIALIZED;
+      }
+    } reset{&state_};
+    ::new (slot_.bytes) T(init());
+    state_ = ALIVE;
+    if constexpr (!::std::is_trivially_destructible_v<T>) register_dtor(this, &destroy);
+    return slot_.get();
   }
   // The value when alive, else null; initialises nothing.
   T* get_if_alive() { return state_ == ALIVE ? slot_.get() : nullptr; }
   // Installs `value`, replacing a live one (whose destructor runs); null
   // once destroyed.
-  T* store(T&& value) {
+  T* store(T&& value, Location at = Location::caller()) {
     if (state_ == DESTROYED) return nullptr;
+    if (state_ == INITIALIZING) [[unlikely]]
+      panic_reentrant_init(at);
     if (state_ == ALIVE) {
       *slot_.get() = ::std::move(value);
       return slot_.get();
@@ -122,7 +141,7 @@ public:
   bool is_destroyed() const { return state_ == DESTROYED; }
 
 private:
-  static constexpr u8 UNINITIALIZED = 0, ALIVE = 1, DESTROYED = 2;
+  static constexpr u8 UNINITIALIZED = 0, ALIVE = 1, DESTROYED = 2, INITIALIZING = 3;
 
   static void destroy(void* self) {
     auto* storage = static_cast<LazyStorage*>(self);
