@@ -37,9 +37,9 @@ using core::io::IoSlice;
 using vesk::testing::format;
 template <class T> using IoResult = core::io::Result<T>;
 
-::std::string text(Slice<u8> bytes) { return ::std::string(reinterpret_cast<const char*>(bytes.data()), bytes.len()); }
-Slice<u8> bytes_of(const ::std::string& s) { return Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()); }
-::std::string message_of(const Error& e) { return format(format_args<"{}">(e)); }
+::std::string text(Slice<u8> bytes) { return ::std::string(reinterpret_cast<const char *>(bytes.data()), bytes.len()); }
+Slice<u8> bytes_of(const ::std::string &s) { return Slice<u8>(reinterpret_cast<const u8 *>(s.data()), s.size()); }
+::std::string message_of(const Error &e) { return format(format_args<"{}">(e)); }
 
 struct Step {
   enum Kind { Accept, Fail, Zero, Panic } kind = Accept;
@@ -52,7 +52,7 @@ Step zero() { return {Step::Zero, 0, ErrorKind::Other}; }
 Step panics() { return {Step::Panic, 0, ErrorKind::Other}; }
 
 struct Log {
-  ::std::deque<Step> script; // when empty, everything is accepted
+  ::std::deque<Step> script;          // when empty, everything is accepted
   ::std::vector<::std::string> calls; // "w:<offered>" or "v:<offered, joined>"
   ::std::string accepted;             // every byte taken, in order
   int flushes = 0;
@@ -60,16 +60,18 @@ struct Log {
 
 class ScriptedWriter final : public core::io::Write {
 public:
-  ScriptedWriter(Log& log, bool vectored = false) : log_(&log), vectored_(vectored) {}
+  ScriptedWriter(Log &log, bool vectored = false) : log_(&log), vectored_(vectored) {}
 
   IoResult<usize> write(Slice<u8> bytes) override {
     log_->calls.push_back("w:" + text(bytes));
     return take(text(bytes));
   }
   IoResult<usize> write_vectored(Slice<IoSlice> slices) override {
-    if (!vectored_) return Write::write_vectored(slices);
+    if (!vectored_)
+      return Write::write_vectored(slices);
     ::std::string joined;
-    for (const IoSlice& s : slices) joined += text(s.as_slice());
+    for (const IoSlice &s : slices)
+      joined += text(s.as_slice());
     log_->calls.push_back("v:" + joined);
     return take(joined);
   }
@@ -80,24 +82,28 @@ public:
   }
 
 private:
-  IoResult<usize> take(const ::std::string& offered) {
+  IoResult<usize> take(const ::std::string &offered) {
     Step step = accept();
     if (!log_->script.empty()) {
       step = log_->script.front();
       log_->script.pop_front();
     }
     switch (step.kind) {
-    case Step::Fail: return Err(Error(step.error));
-    case Step::Zero: return Ok(usize{0});
-    case Step::Panic: vesk::std::panicking::begin_panic("inner writer panicked");
-    case Step::Accept: break;
+    case Step::Fail:
+      return Err(Error(step.error));
+    case Step::Zero:
+      return Ok(usize{0});
+    case Step::Panic:
+      vesk::std::panicking::begin_panic("inner writer panicked");
+    case Step::Accept:
+      break;
     }
     const usize count = step.limit != 0 && step.limit < offered.size() ? step.limit : offered.size();
     log_->accepted += offered.substr(0, count);
     return Ok(count);
   }
 
-  Log* log_;
+  Log *log_;
   bool vectored_;
 };
 
@@ -107,7 +113,7 @@ using Calls = ::std::vector<::std::string>;
 
 TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
   struct Case {
-    const char* name;
+    const char *name;
     usize already; // bytes buffered before the write
     usize input;
     Calls calls;          // what the inner writer sees (by length)
@@ -121,7 +127,7 @@ TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
       {"the capacity behind buffered bytes: both go out", 10, 1024, {"10", "1024"}, 0},
   };
   for (const bool whole : {false, true}) {
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
       SCOPED_TRACE(::std::string(c.name) + (whole ? " (write_all)" : " (write)"));
       Log log;
       {
@@ -136,7 +142,8 @@ TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
           EXPECT_EQ(written.value(), c.input);
         }
         Calls lengths;
-        for (const ::std::string& call : log.calls) lengths.push_back(::std::to_string(call.size() - 2));
+        for (const ::std::string &call : log.calls)
+          lengths.push_back(::std::to_string(call.size() - 2));
         EXPECT_EQ(lengths, c.calls);
         EXPECT_EQ(writer.buffer().len(), c.buffered_after);
         EXPECT_EQ(writer.capacity(), 1024u) << "the buffer grew";
@@ -182,7 +189,7 @@ TEST(BufWriter, InnerWriterTakingNothingFailsTheFlushAndKeepsEveryByte) {
 
 TEST(BufWriter, PanickingInnerWriterKeepsWhatItHadNotTakenAndIsNotWrittenAgainOnDrop) {
   Log log;
-  auto* writer = new BufWriter<ScriptedWriter>(64, ScriptedWriter(log));
+  auto *writer = new BufWriter<ScriptedWriter>(64, ScriptedWriter(log));
   ASSERT_TRUE(writer->write_all(bytes_of("abcdef")).is_ok());
   log.script = {accept(2), panics()};
   const auto caught = vesk::testing::catch_panic([&] { (void)writer->flush_buf(); });
@@ -194,7 +201,7 @@ TEST(BufWriter, PanickingInnerWriterKeepsWhatItHadNotTakenAndIsNotWrittenAgainOn
   auto parts = ::std::move(*writer).into_parts();
   delete writer;
   ASSERT_TRUE(parts.buffer.is_err()) << "the panicked mark was lost";
-  const alloc::io::WriterPanicked& lost = parts.buffer.error();
+  const alloc::io::WriterPanicked &lost = parts.buffer.error();
   EXPECT_EQ(text(lost.buffer()), "cdef");
   EXPECT_EQ(format(format_args<"{}">(lost)),
             "BufWriter inner writer panicked, what data remains unwritten is not known");
@@ -276,7 +283,7 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
     bool whole; // write_all rather than write
   };
   struct Case {
-    const char* name;
+    const char *name;
     ::std::vector<Op> ops;
     Calls calls;
     ::std::string buffered;
@@ -292,17 +299,14 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
        "x"},
       {"lines and a tail: the lines through, the tail buffered", {{"a\nb\nc", false}}, {"w:a\nb\n"}, "c"},
       {"write_all without buffered bytes writes the lines directly", {{"l1\nl2\nrest", true}}, {"w:l1\nl2\n"}, "rest"},
-      {"write_all behind buffered bytes joins them in one write",
-       {{"ab", true}, {"c\nd", true}},
-       {"w:abc\n"},
-       "d"},
+      {"write_all behind buffered bytes joins them in one write", {{"ab", true}, {"c\nd", true}}, {"w:abc\n"}, "d"},
       {"no newline at all is only buffered", {{"abc", true}, {"def", false}}, {}, "abcdef"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
     LineWriter<ScriptedWriter> writer(64, ScriptedWriter(log));
-    for (const Op& op : c.ops) {
+    for (const Op &op : c.ops) {
       if (op.whole) {
         ASSERT_TRUE(writer.write_all(bytes_of(op.data)).is_ok());
       } else {
@@ -318,14 +322,14 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
 
 TEST(LineWriter, ShortWriteOfTheLinesBuffersOnlyWhatCanBeTakenWhole) {
   struct Case {
-    const char* name;
+    const char *name;
     ::std::string data;
     usize inner_takes;
     usize reported;
     ::std::string buffered;
   };
-  const ::std::string long_lines = ::std::string(10, 'a') + "\n" + ::std::string(5, 'b') + "\n" +
-                                   ::std::string(20, 'c') + "\n";
+  const ::std::string long_lines =
+      ::std::string(10, 'a') + "\n" + ::std::string(5, 'b') + "\n" + ::std::string(20, 'c') + "\n";
   const Case cases[] = {
       // The rest of the lines fits in the buffer: this call takes it all.
       {"rest of the lines fits", "abcdef\nxyz", 4, 7, "ef\n"},
@@ -335,7 +339,7 @@ TEST(LineWriter, ShortWriteOfTheLinesBuffersOnlyWhatCanBeTakenWhole) {
       // No newline within reach: a whole buffer's worth.
       {"rest too long, no newline within reach", ::std::string(40, 'z') + "\n", 4, 4 + 16, ::std::string(16, 'z')},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
     LineWriter<ScriptedWriter> writer(16, ScriptedWriter(log));
@@ -377,7 +381,8 @@ TEST(LineWriter, VectoredWriteSendsThroughTheLastSliceWithANewline) {
   LineWriter<ScriptedWriter> writer(64, ScriptedWriter(log, true));
   const ::std::string parts[] = {"ab", "c\nd", "", "ef", "gh"};
   IoSlice slices[5];
-  for (int i = 0; i < 5; ++i) slices[i] = IoSlice(bytes_of(parts[i]));
+  for (int i = 0; i < 5; ++i)
+    slices[i] = IoSlice(bytes_of(parts[i]));
   auto written = writer.write_vectored(Slice<IoSlice>(slices, 5));
   ASSERT_TRUE(written.is_ok());
   EXPECT_EQ(written.value(), 9u);
@@ -402,7 +407,7 @@ struct ReadLog {
 };
 class RecordingReader final : public alloc::io::Read {
 public:
-  RecordingReader(::std::string data, ReadLog& log, usize chunk = 0)
+  RecordingReader(::std::string data, ReadLog &log, usize chunk = 0)
       : data_(::std::move(data)), log_(&log), chunk_(chunk) {}
   IoResult<usize> read(SliceMut<u8> bytes) override {
     if (static_cast<int>(log_->offered.size()) == log_->fail_at) {
@@ -411,7 +416,8 @@ public:
     }
     log_->offered.push_back(bytes.len());
     usize count = data_.size() - position_ < bytes.len() ? data_.size() - position_ : bytes.len();
-    if (chunk_ != 0 && count > chunk_) count = chunk_;
+    if (chunk_ != 0 && count > chunk_)
+      count = chunk_;
     __builtin_memcpy(bytes.data(), data_.data() + position_, count);
     position_ += count;
     return Ok(count);
@@ -419,7 +425,7 @@ public:
 
 private:
   ::std::string data_;
-  ReadLog* log_;
+  ReadLog *log_;
   usize chunk_;
   usize position_ = 0;
 };
@@ -427,7 +433,8 @@ private:
 TEST(BufReader, SmallReadsComeFromOneRefillAndLargeOnesBypassTheBuffer) {
   ReadLog log;
   ::std::string data;
-  for (int i = 0; i < 200; ++i) data += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 200; ++i)
+    data += static_cast<char>('a' + i % 26);
   BufReader<RecordingReader> reader(16, RecordingReader(data, log));
   u8 small[5];
   ASSERT_TRUE(reader.read(SliceMut<u8>(small, 5)).is_ok());
@@ -447,7 +454,26 @@ TEST(BufReader, SmallReadsComeFromOneRefillAndLargeOnesBypassTheBuffer) {
   EXPECT_EQ(got.value(), 40u);
   EXPECT_EQ(log.offered, (::std::vector<usize>{16, 40}));
   EXPECT_TRUE(reader.buffer().is_empty());
-  EXPECT_EQ(::std::string(reinterpret_cast<char*>(large), 40), data.substr(16, 40));
+  EXPECT_EQ(::std::string(reinterpret_cast<char *>(large), 40), data.substr(16, 40));
+}
+
+TEST(BufReader, CursorReadsBypassTooAndBackshiftKeepsTheUnreadBytes) {
+  ReadLog log;
+  BufReader<RecordingReader> reader(8, RecordingReader("0123456789abcdefghijklmnop", log));
+  u8 room[16];
+  core::io::BorrowedBuf large(SliceMut<u8>(room, 16));
+  ASSERT_TRUE(reader.read_buf(large.unfilled()).is_ok());
+  EXPECT_EQ(text(large.filled()), "0123456789abcdef");
+  EXPECT_EQ(log.offered, (::std::vector<usize>{16})) << "a large read into an empty buffer was buffered";
+  core::io::BorrowedBuf small(SliceMut<u8>(room, 3));
+  ASSERT_TRUE(reader.read_buf(small.unfilled()).is_ok());
+  EXPECT_EQ(text(small.filled()), "ghi");
+  reader.backshift();
+  EXPECT_EQ(text(reader.buffer()), "jklmn");
+  u8 rest[5];
+  ASSERT_TRUE(reader.read_exact(SliceMut<u8>(rest, 5)).is_ok());
+  EXPECT_EQ(text(Slice<u8>(rest, 5)), "jklmn");
+  EXPECT_EQ(log.offered, (::std::vector<usize>{16, 8}));
 }
 
 TEST(BufReader, FailedRefillEmptiesTheBufferAndReadsResumeAfterIt) {
@@ -471,8 +497,8 @@ TEST(BufReader, LineAndDelimiterReadsSpanRefills) {
   ReadLog log;
   BufReader<RecordingReader> reader(4, RecordingReader("first line\nsecond\nlast", log, 3));
   alloc::string::String line;
-  const char* expected[] = {"first line\n", "second\n", "last", ""};
-  for (const char* want : expected) {
+  const char *expected[] = {"first line\n", "second\n", "last", ""};
+  for (const char *want : expected) {
     line.clear();
     auto got = reader.read_line(line);
     ASSERT_TRUE(got.is_ok());
@@ -488,11 +514,11 @@ TEST(BufReader, ReadExactAndReadToEndTakeTheBufferedBytesFirst) {
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(two, 2)).is_ok());
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(two, 2)).is_ok());
   EXPECT_EQ(log.offered, (::std::vector<usize>{8})) << "read_exact refilled with enough buffered";
-  EXPECT_EQ(::std::string(reinterpret_cast<char*>(two), 2), "23");
+  EXPECT_EQ(::std::string(reinterpret_cast<char *>(two), 2), "23");
   // Past what is buffered: the loop takes the buffer, then reads on.
   u8 ten[10];
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(ten, 10)).is_ok());
-  EXPECT_EQ(::std::string(reinterpret_cast<char*>(ten), 10), "456789abcd");
+  EXPECT_EQ(::std::string(reinterpret_cast<char *>(ten), 10), "456789abcd");
   Vec<u8> rest = Vec<u8>::from_slice(bytes_of(">"));
   auto got = reader.read_to_end(rest);
   ASSERT_TRUE(got.is_ok());
@@ -512,7 +538,7 @@ TEST(BufReader, ReadToStringValidatesTheWholeTextAcrossTheBufferedTail) {
     EXPECT_EQ(got.value(), 5u);
     EXPECT_EQ(text(s.as_str().as_bytes<u8>()), "prefix:ab\xC3\xA9z");
   }
-  for (const char* start : {"", "kept"}) {
+  for (const char *start : {"", "kept"}) {
     SCOPED_TRACE(start);
     ReadLog log;
     BufReader<RecordingReader> reader(3, RecordingReader("ab\xC3z", log));
@@ -528,7 +554,8 @@ TEST(BufReader, ReadToStringValidatesTheWholeTextAcrossTheBufferedTail) {
 
 TEST(BufReader, FallibleConstructionReportsTheAllocationFailure) {
   ReadLog log;
-  auto reader = BufReader<RecordingReader>::try_with_capacity((static_cast<usize>(1) << 63) + 1, RecordingReader("", log));
+  auto reader =
+      BufReader<RecordingReader>::try_with_capacity((static_cast<usize>(1) << 63) + 1, RecordingReader("", log));
   ASSERT_TRUE(reader.is_err());
   EXPECT_EQ(reader.error().kind(), ErrorKind::OutOfMemory);
   EXPECT_EQ(message_of(reader.error()), "failed to allocate read buffer");

@@ -38,7 +38,8 @@ namespace vesk::std::thread {
 [[gnu::visibility("default")]] ThreadId current_id();
 
 // Installs `thread` as the calling thread's handle, for the entry of a new
-// thread. Fails, handing it back, when the thread already has a handle (or
+// thread, and records the calling thread's kernel id in it when it has
+// none. Fails, handing it back, when the thread already has a handle (or
 // had one), or already has an id other than `thread`'s.
 [[gnu::visibility("default")]] core::result::Result<void, Thread> set_current(Thread thread);
 
@@ -49,6 +50,6 @@ namespace detail {
 [[gnu::visibility("default")]] void release_current();
 } // namespace detail
 
-template <class F> decltype(auto) with_current_name(F&& f) { return ::std::forward<F>(f)(detail::current_name()); }
+template <class F> decltype(auto) with_current_name(F &&f) { return ::std::forward<F>(f)(detail::current_name()); }
 
 } // namespace vesk::std::thread

@@ -32,13 +32,13 @@ private:
 
 namespace detail {
 // The last id handed out (0 before the first). Tests move it to its end.
-[[gnu::visibility("default")]] ::std::atomic<u64>& thread_id_counter();
+[[gnu::visibility("default")]] ::std::atomic<u64> &thread_id_counter();
 } // namespace detail
 
 } // namespace vesk::std::thread
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::thread::ThreadId> {
-  [[gnu::visibility("default")]] static Result fmt(const std::thread::ThreadId& id, Formatter& f);
+  [[gnu::visibility("default")]] static Result fmt(const std::thread::ThreadId &id, Formatter &f);
 };
 } // namespace vesk::core::fmt

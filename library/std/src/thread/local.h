@@ -51,17 +51,18 @@ public:
   constexpr LocalKey() = default;
 
   // `f(value)`, initialising the value first when needed.
-  template <class F> decltype(auto) with(F&& f, Location at = Location::caller()) const {
-    T* value = initialized(at);
+  template <class F> decltype(auto) with(F &&f, Location at = Location::caller()) const {
+    T *value = initialized(at);
     if (value == nullptr) [[unlikely]]
       sys::thread_locals::panic_access_error(at);
     return ::std::forward<F>(f)(*value);
   }
   // As `with`, or the AccessError after destruction.
-  template <class F, class R = ::std::invoke_result_t<F&, T&>>
-  core::result::Result<R, AccessError> try_with(F&& f, Location at = Location::caller()) const {
-    T* value = initialized(at);
-    if (value == nullptr) return Err(AccessError{});
+  template <class F, class R = ::std::invoke_result_t<F &, T &>>
+  core::result::Result<R, AccessError> try_with(F &&f, Location at = Location::caller()) const {
+    T *value = initialized(at);
+    if (value == nullptr)
+      return Err(AccessError{});
     if constexpr (::std::is_void_v<R>) {
       f(*value);
       return Ok();
@@ -77,23 +78,19 @@ public:
   // Makes `value` the thread's value (initialising first when needed) and
   // returns the old one.
   T replace(T value, Location at = Location::caller()) const {
-    return with([&](T& current) { return ::std::exchange(current, ::std::move(value)); }, at);
+    return with([&](T &current) { return ::std::exchange(current, ::std::move(value)); }, at);
   }
   // Takes the value, leaving a value-initialised one.
-  T take(Location at = Location::caller()) const
-    requires ::std::default_initializable<T>
-  {
-    return replace(T(), at);
-  }
+  T take(Location at = Location::caller()) const requires ::std::default_initializable<T> { return replace(T(), at); }
   // A copy of the value.
-  T get(Location at = Location::caller()) const
-    requires ::std::copy_constructible<T>
-  {
-    return with([](const T& current) { return current; }, at);
+  T get(Location at = Location::caller()) const requires ::std::copy_constructible<T> {
+    return with([](const T &current) { return current; }, at);
   }
 
 private:
-  static T* initialized(Location at) { return storage.get_or_init([] { return Init::init(); }, at); }
+  static T *initialized(Location at) {
+    return storage.get_or_init([] { return Init::init(); }, at);
+  }
 
   static inline constinit thread_local sys::thread_locals::LazyStorage<T> storage{};
 };
@@ -102,8 +99,8 @@ private:
 
 // Declares the thread-local NAME of type TYPE, initialised on each thread's
 // first access by TYPE(the remaining arguments). Namespace scope only.
-#define VESK_THREAD_LOCAL(TYPE, NAME, ...)                                                                     \
-  struct NAME##_vesk_thread_local_init {                                                                       \
-    static TYPE init() { return TYPE(__VA_ARGS__); }                                                           \
-  };                                                                                                            \
+#define VESK_THREAD_LOCAL(TYPE, NAME, ...)                                                                             \
+  struct NAME##_vesk_thread_local_init {                                                                               \
+    static TYPE init() { return TYPE(__VA_ARGS__); }                                                                   \
+  };                                                                                                                   \
   inline constexpr ::vesk::std::thread::LocalKey<TYPE, NAME##_vesk_thread_local_init> NAME {}

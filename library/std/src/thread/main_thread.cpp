@@ -20,7 +20,8 @@ void record_main_thread() { set_main_thread(current_id()); }
 
 Option<ThreadId> main_thread() {
   const u64 id = MAIN.load(::std::memory_order_acquire);
-  if (id == 0) return None;
+  if (id == 0)
+    return None;
   return ThreadId::from_u64(id);
 }
 
@@ -31,7 +32,8 @@ namespace {
 // the process's first thread (its kernel id is the process id), so that a
 // library loaded later by another thread names no thread "main".
 [[gnu::constructor]] void record_main_thread_at_load() {
-  if (sys::thread::gettid() == static_cast<u64>(::getpid())) record_main_thread();
+  if (sys::thread::gettid() == static_cast<u64>(::getpid()))
+    record_main_thread();
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 //   thread's; for the thread itself.
 // - `name()`: the given name; else "main" for the thread recorded as the
 //   main thread; else None.
-// - `os_id()`: the kernel's thread id, once the thread has set it.
+// - `os_id()`: the kernel's thread id, once the thread has set it
+//   (`new_current`, `set_current` or `set_os_id`, on the thread itself).
 // - `into_raw`/`from_raw`: a handle as one pointer (the address of the
 //   fields, 16 bytes into the block) and back; the pointer owns the
 //   reference it was made from.
@@ -50,13 +51,15 @@ struct OsIdCell {
   // Stores `v` unless the cell is already full; whether it stored.
   bool try_insert(u64 v) {
     u32 expected = NOT_RUN;
-    if (!state.compare_exchange_strong(expected, IN_PROGRESS, ::std::memory_order_acquire)) return false;
+    if (!state.compare_exchange_strong(expected, IN_PROGRESS, ::std::memory_order_acquire))
+      return false;
     value = v;
     state.store(COMPLETE, ::std::memory_order_release);
     return true;
   }
   Option<u64> get() const {
-    if (state.load(::std::memory_order_acquire) == COMPLETE) return value;
+    if (state.load(::std::memory_order_acquire) == COMPLETE)
+      return value;
     return None;
   }
 };
@@ -83,16 +86,16 @@ public:
   static Thread make(ThreadId id, Option<alloc::string::String> name, Location at = Location::caller());
   static Thread new_current(ThreadId id);
 
-  Thread(Thread&& other) noexcept : inner_(::std::exchange(other.inner_, nullptr)) {}
-  Thread& operator=(Thread&& other) noexcept {
+  Thread(Thread && other) noexcept : inner_(::std::exchange(other.inner_, nullptr)) {}
+  Thread &operator=(Thread &&other) noexcept {
     if (this != &other) {
       release();
       inner_ = ::std::exchange(other.inner_, nullptr);
     }
     return *this;
   }
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
+  Thread(const Thread &) = delete;
+  Thread &operator=(const Thread &) = delete;
   ~Thread() { release(); }
 
   Thread clone() const;
@@ -100,36 +103,40 @@ public:
   ThreadId id() const { return inner_->id; }
   Option<Str> name() const;
   Option<u64> os_id() const { return inner_->os_id.get(); }
+  // Records the kernel id, once; whether it was stored. For the thread
+  // itself (the spawning code calls it through `set_current`).
+  bool set_os_id(u64 os_id) const;
   // The parker's futex word, for the parking code.
-  ::std::atomic<i32>& parker() const { return inner_->parker; }
+  ::std::atomic<i32> &parker() const { return inner_->parker; }
 
   // The handle as one pointer, owning this handle's reference.
-  void* into_raw() && { return ::std::exchange(inner_, nullptr); }
+  void *into_raw() && { return ::std::exchange(inner_, nullptr); }
   // Takes back a pointer from `into_raw`.
-  static Thread from_raw(void* raw) { return Thread(static_cast<detail::Inner*>(raw)); }
+  static Thread from_raw(void *raw) { return Thread(static_cast<detail::Inner *>(raw)); }
   // A new reference to the handle behind a raw pointer, which keeps its own.
-  static Thread clone_from_raw(void* raw);
+  static Thread clone_from_raw(void *raw);
 
   // Whether two handles are the same thread's one handle block.
-  friend bool operator==(const Thread& a, const Thread& b) { return a.inner_ == b.inner_; }
+  friend bool operator==(const Thread &a, const Thread &b) { return a.inner_ == b.inner_; }
 
 private:
-  explicit Thread(detail::Inner* inner) : inner_(inner) {}
-  detail::Block* block() const {
-    return reinterpret_cast<detail::Block*>(reinterpret_cast<unsigned char*>(inner_) - 16);
+  explicit Thread(detail::Inner * inner) : inner_(inner) {}
+  detail::Block *block() const {
+    return reinterpret_cast<detail::Block *>(reinterpret_cast<unsigned char *>(inner_) - 16);
   }
   void release() {
-    if (inner_ != nullptr && block()->strong.fetch_sub(1, ::std::memory_order_acq_rel) == 1) destroy();
+    if (inner_ != nullptr && block()->strong.fetch_sub(1, ::std::memory_order_acq_rel) == 1)
+      destroy();
   }
   [[gnu::noinline]] void destroy();
 
-  detail::Inner* inner_;
+  detail::Inner *inner_;
 };
 
 } // namespace vesk::std::thread
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::thread::Thread> {
-  [[gnu::visibility("default")]] static Result fmt(const std::thread::Thread& thread, Formatter& f);
+  [[gnu::visibility("default")]] static Result fmt(const std::thread::Thread &thread, Formatter &f);
 };
 } // namespace vesk::core::fmt

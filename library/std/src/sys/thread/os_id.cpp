@@ -20,7 +20,7 @@ pid_t raw_gettid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 ::std::atomic<GettidFn> GETTID{nullptr};
 
 GettidFn resolve() {
-  void* found = ::dlsym(RTLD_DEFAULT, "gettid");
+  void *found = ::dlsym(RTLD_DEFAULT, "gettid");
   const GettidFn fn = found != nullptr ? reinterpret_cast<GettidFn>(found) : &raw_gettid;
   GETTID.store(fn, ::std::memory_order_relaxed);
   return fn;

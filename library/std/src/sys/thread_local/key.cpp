@@ -23,7 +23,8 @@ usize create(KeyDtor dtor) {
 }
 
 void destroy(usize key) {
-  if (::pthread_key_delete(static_cast<pthread_key_t>(key)) != 0) unexpected_failure();
+  if (::pthread_key_delete(static_cast<pthread_key_t>(key)) != 0)
+    unexpected_failure();
 }
 
 } // namespace
@@ -47,8 +48,9 @@ usize LazyKey::lazy_init() {
   return expected;
 }
 
-void LazyKey::set(void* value) {
-  if (::pthread_setspecific(static_cast<pthread_key_t>(force()), value) != 0) unexpected_failure();
+void LazyKey::set(void *value) {
+  if (::pthread_setspecific(static_cast<pthread_key_t>(force()), value) != 0)
+    unexpected_failure();
 }
 
 } // namespace vesk::std::sys::thread_locals

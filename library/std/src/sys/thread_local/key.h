@@ -19,7 +19,7 @@
 
 namespace vesk::std::sys::thread_locals {
 
-using KeyDtor = void (*)(void*);
+using KeyDtor = void (*)(void *);
 
 class [[gnu::visibility("default")]] LazyKey {
 public:
@@ -34,7 +34,7 @@ public:
   }
 
   // Sets the calling thread's value for the key; aborts on failure.
-  void set(void* value);
+  void set(void *value);
 
 private:
   [[gnu::noinline]] usize lazy_init();
