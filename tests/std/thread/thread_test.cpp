@@ -387,24 +387,26 @@ TEST(LocalKey, AccessDuringDestructionPanicsAtTheCallersLine) {
   EXPECT_EQ(format(vesk::format_args<"{}">(tls::AccessError{})), "already destroyed");
 }
 
+// An eager slot whose value, while being destroyed, looks at the slot.
+struct EagerCounter {
+  int value;
+  ~EagerCounter();
+};
+constinit thread_local tls::EagerStorage<EagerCounter> EAGER_SLOT;
+EagerCounter::~EagerCounter() {
+  EVENTS.push_back("eager drop " + ::std::to_string(value) +
+                   (EAGER_SLOT.get([] { return EagerCounter{0}; }) == nullptr ? ", slot refused" : ", slot open"));
+}
+
 TEST(EagerStorage, ConstantOnFirstAccessDestroyedOnceThenRefused) {
-  struct Probe {
-    bool null_after = false;
-    int value_seen = 0;
-  };
-  static Probe probe;
-  struct Counter {
-    int value;
-    ~Counter() { EVENTS.push_back("eager drop " + ::std::to_string(value)); }
-  };
-  static constinit thread_local tls::EagerStorage<Counter> slot;
+  int seen = 0;
   EVENTS.clear();
-  run_on_thread([] {
-    probe.value_seen = slot.get([] { return Counter{41}; })->value;
-    slot.get([] { return Counter{0}; })->value += 1;
+  run_on_thread([&] {
+    seen = EAGER_SLOT.get([] { return EagerCounter{41}; })->value;
+    EAGER_SLOT.get([] { return EagerCounter{0}; })->value += 1;
   });
-  EXPECT_EQ(probe.value_seen, 41);
-  EXPECT_EQ(EVENTS, (::std::vector<::std::string>{"eager drop 42"}));
+  EXPECT_EQ(seen, 41);
+  EXPECT_EQ(EVENTS, (::std::vector<::std::string>{"eager drop 42, slot refused"}));
 }
 
 // A destructor that panics ends the process; the helper program does it.
