@@ -122,6 +122,48 @@ TEST(ThreadId, ExhaustedCounterPanicsAndHandsOutNothing) {
   counter.store(saved);
 }
 
+// Sixteen threads make their first handle and their first thread-local at
+// once, so they race to create the exit key; each must still see its own
+// handle and have its value destroyed at exit.
+::std::atomic<int> RACE_DROPS{0};
+struct RaceValue {
+  ~RaceValue() { RACE_DROPS.fetch_add(1); }
+};
+VESK_THREAD_LOCAL(RaceValue, RACE_VALUE);
+
+TEST(ThreadId, ThreadsRacingToTheirFirstHandleAndValueShareOneExitKey) {
+  constexpr int THREADS = 16;
+  ::std::atomic<int> ready{0};
+  struct Slot {
+    ::std::atomic<int> *ready;
+    u64 handle_id = 0, id = 0;
+  };
+  ::std::vector<Slot> slots(THREADS, Slot{&ready});
+  ::std::vector<pthread_t> handles(THREADS);
+  for (int i = 0; i < THREADS; ++i) {
+    auto start = [](void *arg) -> void * {
+      auto *slot = static_cast<Slot *>(arg);
+      slot->ready->fetch_add(1);
+      while (slot->ready->load() < THREADS) {
+      }
+      slot->handle_id = thread::current().id().as_u64();
+      RACE_VALUE.with([](RaceValue &) {});
+      slot->id = thread::current_id().as_u64();
+      return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&handles[i], nullptr, start, &slots[i]), 0);
+  }
+  for (pthread_t h : handles)
+    ASSERT_EQ(::pthread_join(h, nullptr), 0);
+  ::std::set<u64> ids;
+  for (const Slot &slot : slots) {
+    EXPECT_EQ(slot.handle_id, slot.id);
+    ids.insert(slot.id);
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(THREADS));
+  EXPECT_EQ(RACE_DROPS.load(), THREADS);
+}
+
 // --- handles -------------------------------------------------------------
 
 TEST(CurrentThread, MainThreadIsNamedMainWithoutAName) {
