@@ -80,6 +80,14 @@ for operation in ("insert", "lookup", "iterate", "remove"):
         TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
                         f"btree_{operation}_{subject}", "absl", 1.0))
 
+for target in ("file", "devnull"):
+    TARGETS.append((f"BufWriter of 40-byte records to {target}: at least fwrite's throughput (fully buffered)",
+                    f"bufwriter_records_{target}", "fwrite_full", 1.0))
+    TARGETS.append((f"BufWriter of 40-byte records to {target}: at least fmt::output_file's throughput",
+                    f"bufwriter_records_{target}", "fmt_output_file", 1.0))
+    TARGETS.append((f"LineWriter of 40-byte lines to {target}: at least fwrite's throughput (line buffered)",
+                    f"linewriter_lines_{target}", "fwrite_line", 1.0))
+
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
                    "panic_catch", "catch_point"]

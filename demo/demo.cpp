@@ -32,6 +32,8 @@
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
 #include "vesk/random.h"
+#include "vesk/io_buffered.h"
+#include "vesk/thread.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -314,6 +316,36 @@ void check_utf8(Slice<u8> bytes) {
   print(format_args<"\n">());
 }
 
+// Bytes to descriptor 1, counting the write calls that reach it.
+int stdout_writes = 0;
+class StdoutBytes final : public core::io::Write {
+public:
+  core::io::Result<usize> write(Slice<u8> bytes) override {
+    ++stdout_writes;
+    const ssize_t written = ::write(1, bytes.data(), bytes.len());
+    if (written < 0) return Err(core::io::Error(core::io::ErrorKind::Other));
+    return Ok(static_cast<usize>(written));
+  }
+};
+
+VESK_THREAD_LOCAL(u64, LINES_WRITTEN, 0);
+
+void threads_and_buffers() {
+  print(format_args<"\nthe current thread and buffered lines:\n">());
+  const thread::Thread me = thread::current();
+  print(format_args<"  {:?}, kernel id {}\n">(me, me.os_id().is_some() ? *me.os_id() : 0));
+  {
+    io::LineWriter<StdoutBytes> lines{StdoutBytes()};
+    // Pieces of one line reach the descriptor together, once the newline
+    // comes; the unfinished last line waits until the writer goes.
+    for (const Str piece : {Str("  pieces "), Str("of "), Str("one line\n  and a second"), Str(", finished\n"),
+                            Str("  a last line, written when the writer is destroyed")})
+      (void)lines.write_all(piece.as_bytes<u8>());
+    LINES_WRITTEN.with([](u64& n) { n += 3; });
+  }
+  print(format_args<"\n  {} lines in {} writes to the descriptor\n">(LINES_WRITTEN.get(), stdout_writes));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +359,7 @@ int main(int argc, char** argv) {
   caught_panics();
   io_errors();
   randomness_and_processor();
+  threads_and_buffers();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -11,10 +11,14 @@
 //
 // Operations: `load`, `store`, `swap`, `compare_exchange` (strong: fails
 // only when the value differed, and then returns the value seen as the
-// error), `compare_exchange_weak` (may fail spuriously; for retry loops),
-// and for integers `fetch_add`, `fetch_sub`, `fetch_and`, `fetch_or`,
+// error), and for integers `fetch_add`, `fetch_sub`, `fetch_and`, `fetch_or`,
 // `fetch_xor`, each returning the previous value. `as_ptr` hands the word
-// to a system call (a futex) that needs its address.
+// to a system call (a futex) that needs its address. The C++ standard
+// library's spellings `compare_exchange_strong`/`_weak` (with the expected
+// value by reference; the weak form may fail spuriously, for retry loops)
+// and `exchange` are there too, every order defaults to SeqCst as there, and the orders have
+// the standard names as constants (`memory_order_relaxed`, ...), so code
+// written against <atomic> moves over by changing the type.
 #pragma once
 
 #include "core/src/result/result.h"
@@ -30,6 +34,12 @@ enum class Ordering : int {
   AcqRel = __ATOMIC_ACQ_REL,
   SeqCst = __ATOMIC_SEQ_CST,
 };
+
+inline constexpr Ordering memory_order_relaxed = Ordering::Relaxed;
+inline constexpr Ordering memory_order_acquire = Ordering::Acquire;
+inline constexpr Ordering memory_order_release = Ordering::Release;
+inline constexpr Ordering memory_order_acq_rel = Ordering::AcqRel;
+inline constexpr Ordering memory_order_seq_cst = Ordering::SeqCst;
 
 namespace detail {
 // The order a failed compare-exchange may use: the success order without
@@ -50,13 +60,13 @@ template <class T> class Atomic {
 
 public:
   constexpr Atomic() : value_() {}
-  constexpr explicit Atomic(T value) : value_(value) {}
+  constexpr Atomic(T value) : value_(value) {}
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
-  T load(Ordering order) const { return __atomic_load_n(&value_, static_cast<int>(order)); }
-  void store(T value, Ordering order) { __atomic_store_n(&value_, value, static_cast<int>(order)); }
-  T swap(T value, Ordering order) { return __atomic_exchange_n(&value_, value, static_cast<int>(order)); }
+  T load(Ordering order = Ordering::SeqCst) const { return __atomic_load_n(&value_, static_cast<int>(order)); }
+  void store(T value, Ordering order = Ordering::SeqCst) { __atomic_store_n(&value_, value, static_cast<int>(order)); }
+  T swap(T value, Ordering order = Ordering::SeqCst) { return __atomic_exchange_n(&value_, value, static_cast<int>(order)); }
 
   // Ok(previous) when the value was `expected` and is now `desired`;
   // Err(the value seen) otherwise.
@@ -66,34 +76,48 @@ public:
       return Ok(expected);
     return Err(expected);
   }
-  result::Result<T, T> compare_exchange_weak(T expected, T desired, Ordering success) {
-    if (__atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(success),
-                                    detail::failure_order(success)))
-      return Ok(expected);
-    return Err(expected);
-  }
 
-  T fetch_add(T delta, Ordering order)
+  // The forms of the C++ standard library's atomics, for code written
+  // against them: `expected` receives the value seen on failure.
+  bool compare_exchange_strong(T& expected, T desired, Ordering success, Ordering failure) {
+    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(success),
+                                       static_cast<int>(failure));
+  }
+  bool compare_exchange_strong(T& expected, T desired, Ordering order = Ordering::SeqCst) {
+    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(order),
+                                       detail::failure_order(order));
+  }
+  bool compare_exchange_weak(T& expected, T desired, Ordering success, Ordering failure) {
+    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(success),
+                                       static_cast<int>(failure));
+  }
+  bool compare_exchange_weak(T& expected, T desired, Ordering order = Ordering::SeqCst) {
+    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(order),
+                                       detail::failure_order(order));
+  }
+  T exchange(T value, Ordering order = Ordering::SeqCst) { return swap(value, order); }
+
+  T fetch_add(T delta, Ordering order = Ordering::SeqCst)
     requires ::std::is_integral_v<T>
   {
     return __atomic_fetch_add(&value_, delta, static_cast<int>(order));
   }
-  T fetch_sub(T delta, Ordering order)
+  T fetch_sub(T delta, Ordering order = Ordering::SeqCst)
     requires ::std::is_integral_v<T>
   {
     return __atomic_fetch_sub(&value_, delta, static_cast<int>(order));
   }
-  T fetch_and(T bits, Ordering order)
+  T fetch_and(T bits, Ordering order = Ordering::SeqCst)
     requires ::std::is_integral_v<T>
   {
     return __atomic_fetch_and(&value_, bits, static_cast<int>(order));
   }
-  T fetch_or(T bits, Ordering order)
+  T fetch_or(T bits, Ordering order = Ordering::SeqCst)
     requires ::std::is_integral_v<T>
   {
     return __atomic_fetch_or(&value_, bits, static_cast<int>(order));
   }
-  T fetch_xor(T bits, Ordering order)
+  T fetch_xor(T bits, Ordering order = Ordering::SeqCst)
     requires ::std::is_integral_v<T>
   {
     return __atomic_fetch_xor(&value_, bits, static_cast<int>(order));
@@ -104,5 +128,8 @@ public:
 private:
   alignas(sizeof(T)) T value_;
 };
+
+// A fence of the given order (std::atomic_thread_fence).
+inline void fence(Ordering order) { __atomic_thread_fence(static_cast<int>(order)); }
 
 } // namespace vesk::core::sync::atomic

@@ -11,8 +11,8 @@
 #include "std/src/panicking/short_backtrace.h"
 #include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
+#include "core/src/sync/atomic.h"
 
-#include <atomic>
 
 
 // The internal names behind the exported entry points; hidden.
@@ -68,16 +68,16 @@ namespace vesk::std::alloc {
 namespace {
 
 // The hook; null means the default report.
-::std::atomic<AllocErrorHook> HOOK{nullptr};
+core::sync::atomic::Atomic<AllocErrorHook> HOOK{nullptr};
 // Set by the first default report.
-::std::atomic<bool> PREV_ALLOC_FAILURE{false};
+core::sync::atomic::Atomic<bool> PREV_ALLOC_FAILURE{false};
 
 } // namespace
 
-void set_alloc_error_hook(AllocErrorHook hook) { HOOK.store(hook, ::std::memory_order_release); }
+void set_alloc_error_hook(AllocErrorHook hook) { HOOK.store(hook, core::sync::atomic::memory_order_release); }
 
 void default_alloc_error_hook(Layout layout) {
-  if (PREV_ALLOC_FAILURE.exchange(true, ::std::memory_order_relaxed)) {
+  if (PREV_ALLOC_FAILURE.exchange(true, core::sync::atomic::memory_order_relaxed)) {
     sys::stdio::write_stderr(format_args<"memory allocation of {} bytes failed\n"
                                          "skipping backtrace printing to avoid potential recursion\n">(layout.size));
     return;
@@ -103,7 +103,7 @@ void default_alloc_error_hook(Layout layout) {
 void vesk_oom(Layout layout) {
   // Through the end marker, so that a short backtrace starts at the caller.
   panicking::__vesk_end_short_backtrace([layout] {
-    const AllocErrorHook hook = HOOK.load(::std::memory_order_acquire);
+    const AllocErrorHook hook = HOOK.load(core::sync::atomic::memory_order_acquire);
     if (hook != nullptr)
       hook(layout);
     else

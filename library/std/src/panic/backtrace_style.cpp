@@ -2,15 +2,15 @@
 
 #include "core/src/str/converts.h"
 #include "std/src/sys/env/getenv.h"
+#include "core/src/sync/atomic.h"
 
-#include <atomic>
 
 namespace vesk::std::panic {
 
 namespace {
 
 // The cached style plus one; 0 while undecided.
-::std::atomic<u8> SHOULD_CAPTURE{0};
+core::sync::atomic::Atomic<u8> SHOULD_CAPTURE{0};
 
 PanicBacktraceStyle from_environment() {
   const Option<Slice<u8>> value = sys::env::getenv_bytes("VESK_BACKTRACE");
@@ -26,19 +26,19 @@ PanicBacktraceStyle from_environment() {
 } // namespace
 
 Option<PanicBacktraceStyle> get_backtrace_style() {
-  const u8 cached = SHOULD_CAPTURE.load(::std::memory_order_acquire);
+  const u8 cached = SHOULD_CAPTURE.load(core::sync::atomic::memory_order_acquire);
   if (cached >= 1 && cached <= 3) return static_cast<PanicBacktraceStyle>(cached - 1);
 
   const PanicBacktraceStyle style = from_environment();
   u8 expected = 0;
   if (!SHOULD_CAPTURE.compare_exchange_strong(expected, static_cast<u8>(static_cast<u8>(style) + 1),
-                                              ::std::memory_order_acq_rel, ::std::memory_order_acquire))
+                                              core::sync::atomic::memory_order_acq_rel, core::sync::atomic::memory_order_acquire))
     return static_cast<PanicBacktraceStyle>(expected - 1); // another thread decided first
   return style;
 }
 
 void set_backtrace_style(PanicBacktraceStyle style) {
-  SHOULD_CAPTURE.store(static_cast<u8>(static_cast<u8>(style) + 1), ::std::memory_order_release);
+  SHOULD_CAPTURE.store(static_cast<u8>(static_cast<u8>(style) + 1), core::sync::atomic::memory_order_release);
 }
 
 } // namespace vesk::std::panic

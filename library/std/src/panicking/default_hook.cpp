@@ -12,23 +12,23 @@
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
-#include "std/src/sys/pal/unix/os.h"
 #include "std/src/sys/stdio/raw_stderr.h"
+#include "std/src/sys/thread/os_id.h"
+#include "std/src/thread/current.h"
+#include "core/src/sync/atomic.h"
 
-#include <atomic>
 
 namespace vesk::std::panicking {
 
 namespace {
 
-::std::atomic<bool> FIRST_PANIC{true};
+core::sync::atomic::Atomic<bool> FIRST_PANIC{true};
 
-// FIXME: the thread handle and its name come with the thread step, and the
-// main thread's id with the runtime entry. Until then the main thread is the
-// one whose kernel id is the process id, every other thread "<unnamed>".
-Str thread_name(u64 tid) { return tid == sys::pal::getpid() ? Str("main") : Str("<unnamed>"); }
-
-u64 kernel_thread_id() { return sys::pal::gettid(); }
+// The current thread's name, without creating its handle: its own name,
+// "main" for the recorded main thread, else "<unnamed>".
+Str thread_name() {
+  return thread::with_current_name([](Option<Str> name) { return name.is_some() ? *name : Str("<unnamed>"); });
+}
 
 // Collects the first line into a stack buffer so that it reaches the
 // terminal in one write; reports overflow instead of writing part of it.
@@ -63,8 +63,8 @@ void default_hook(const panic::PanicHookInfo& info) {
   // FIXME: output capture and the backtrace lock are not built yet; the
   // report goes straight to descriptor 2.
   sys::stdio::RawStderr destination;
-  const u64 tid = kernel_thread_id();
-  const Str name = thread_name(tid);
+  const u64 tid = sys::thread::gettid();
+  const Str name = thread_name();
   const Str message = panic::payload_as_str(info.payload);
   LineBuffer line;
   if (core::fmt::write(line, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location,

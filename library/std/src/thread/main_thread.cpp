@@ -1,0 +1,40 @@
+#include "std/src/thread/main_thread.h"
+
+#include "std/src/sys/thread/os_id.h"
+#include "std/src/thread/current.h"
+#include "core/src/sync/atomic.h"
+
+
+
+namespace vesk::std::thread {
+
+namespace {
+// 0 until recorded. Written before main runs and read by any thread.
+constinit core::sync::atomic::Atomic<u64> MAIN{0};
+} // namespace
+
+void set_main_thread(ThreadId id) { MAIN.store(id.as_u64(), core::sync::atomic::memory_order_release); }
+
+void record_main_thread() { set_main_thread(current_id()); }
+
+Option<ThreadId> main_thread() {
+  const u64 id = MAIN.load(core::sync::atomic::memory_order_acquire);
+  if (id == 0)
+    return None;
+  return ThreadId::from_u64(id);
+}
+
+namespace {
+
+// FIXME: the runtime entry records the main thread before main runs; until
+// it exists, the library records the thread that loads it, when that is
+// the process's first thread (its kernel id is the process id), so that a
+// library loaded later by another thread names no thread "main".
+[[gnu::constructor]] void record_main_thread_at_load() {
+  if (sys::thread::gettid() == sys::thread::getpid())
+    record_main_thread();
+}
+
+} // namespace
+
+} // namespace vesk::std::thread
