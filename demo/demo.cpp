@@ -334,6 +334,8 @@ void threads_and_buffers() {
   print(format_args<"\nthe current thread and buffered lines:\n">());
   const thread::Thread me = thread::current();
   print(format_args<"  {:?}, kernel id {}\n">(me, me.os_id().is_some() ? *me.os_id() : 0));
+  const auto parallel = thread::available_parallelism();
+  if (parallel.is_ok()) print(format_args<"  threads that can run in parallel here: {}\n">(parallel.value()));
   {
     io::LineWriter<StdoutBytes> lines{StdoutBytes()};
     // Pieces of one line reach the descriptor together, once the newline

@@ -10,12 +10,16 @@
 //                                      thread's first access:
 //                                      NAME.with(f), try_with, set,
 //                                      replace, take, get
+//   vesk::thread::available_parallelism()  how many threads can usefully
+//                                      run: the affinity mask lowered to
+//                                      the cgroup CPU quota, at least 1
 //
 // Thread-local values are destroyed when their thread exits, most recently
 // made first; a destructor must not panic. Handles and names are allocated
 // from the system allocator and the heap; access after a thread-local was
 // destroyed panics (try_with returns AccessError instead).
 
+#include "std/src/thread/available_parallelism.h"
 #include "std/src/thread/current.h"
 #include "std/src/thread/id.h"
 #include "std/src/thread/local.h"
@@ -24,6 +28,7 @@
 
 namespace vesk::thread {
 using std::thread::AccessError;
+using std::thread::available_parallelism;
 using std::thread::current;
 using std::thread::current_id;
 using std::thread::current_or_unnamed;
