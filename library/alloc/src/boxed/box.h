@@ -22,6 +22,11 @@
 // CString::into_boxed_c_str and Box<CStr>::into_c_string,
 // Wtf8Buf::into_box and Wtf8Buf::from_box.
 //
+// A value (or element) whose destructor may panic makes the box's
+// destruction potentially-throwing: the value is destroyed, the block freed
+// and the panic goes on. As for Vec, a class holding a Box of itself states
+// its destructor's exception specification.
+//
 // Debug and Display forward to the value (or the view); == compares values.
 #pragma once
 
@@ -30,6 +35,7 @@
 #include "alloc/src/boxed/unsized_view.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
@@ -79,6 +85,9 @@ template <class T> class Box {
   static_assert(!::std::is_reference_v<T> && !::std::is_array_v<T>, "Box holds one object");
   static constexpr bool ZERO_SIZED = ::std::is_empty_v<T>;
   static constexpr Layout LAYOUT{sizeof(T), alignof(T)};
+  // A value whose destructor may panic makes the box's destruction
+  // potentially-throwing too: the block is freed and the panic goes on.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<T>;
 
 public:
   using element_type = T;
@@ -101,7 +110,7 @@ public:
   static Box from_raw(T* value) { return Box(value); }
 
   Box(Box&& other) noexcept : ptr_(::std::exchange(other.ptr_, nullptr)) {}
-  Box& operator=(Box&& other) noexcept {
+  Box& operator=(Box&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       reset();
       ptr_ = ::std::exchange(other.ptr_, nullptr);
@@ -110,7 +119,7 @@ public:
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() { reset(); }
+  ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // A new box holding a duplicate of the value.
   Box clone() const
@@ -128,7 +137,7 @@ public:
     T* value = ::std::exchange(ptr_, nullptr);
     struct Release {
       T* value;
-      ~Release() { Box::destroy(value); }
+      ~Release() noexcept(NOTHROW_DROP) { Box::destroy(value); }
     } release{value};
     return T(::std::move(*value));
   }
@@ -153,11 +162,15 @@ public:
 
 private:
   explicit Box(T* value) : ptr_(value) {}
-  static void destroy(T* value) {
-    value->~T();
-    if constexpr (!ZERO_SIZED) alloc::dealloc(reinterpret_cast<u8*>(value), LAYOUT);
+  static void destroy(T* value) noexcept(NOTHROW_DROP) {
+    if constexpr (ZERO_SIZED) {
+      value->~T();
+    } else {
+      const core::mem::OnExit free([value] { alloc::dealloc(reinterpret_cast<u8*>(value), LAYOUT); });
+      value->~T();
+    }
   }
-  void reset() {
+  void reset() noexcept(NOTHROW_DROP) {
     if (ptr_ != nullptr) destroy(::std::exchange(ptr_, nullptr));
   }
 
@@ -166,6 +179,7 @@ private:
 
 template <UnsizedView V> class Box<V> {
   using Traits = ViewTraits<V>;
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Traits::Element>;
 
 public:
   using Element = typename Traits::Element;
@@ -192,7 +206,7 @@ public:
   Box(Box&& other) noexcept : ptr_(other.ptr_), len_(::std::exchange(other.len_, 0)) {
     other.ptr_ = detail::dangling<Element>();
   }
-  Box& operator=(Box&& other) noexcept {
+  Box& operator=(Box&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       reset();
       ptr_ = ::std::exchange(other.ptr_, detail::dangling<Element>());
@@ -202,7 +216,7 @@ public:
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() { reset(); }
+  ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // Another block with a duplicate of each element.
   Box clone() const
@@ -274,11 +288,15 @@ public:
 private:
   Box(Element* ptr, usize len) : ptr_(ptr), len_(len) {}
   static Layout layout_for(usize count) { return Layout{count * sizeof(Element), alignof(Element)}; }
-  void reset() {
+  // Every element is destroyed and the block freed even when a destructor
+  // panics; the box is empty afterwards either way.
+  void reset() noexcept(NOTHROW_DROP) {
     if (len_ != 0) {
-      detail::destroy_elements(ptr_, len_);
-      alloc::dealloc(reinterpret_cast<u8*>(ptr_), layout_for(len_));
-      len_ = 0;
+      Element* const elements = ::std::exchange(ptr_, detail::dangling<Element>());
+      const usize count = ::std::exchange(len_, 0);
+      const core::mem::OnExit free(
+          [elements, count] { alloc::dealloc(reinterpret_cast<u8*>(elements), layout_for(count)); });
+      core::mem::destroy_elements(elements, count);
     }
   }
 

@@ -25,6 +25,10 @@
 // The counts are not checked for wrapping, unlike Arc's: one thread would
 // need 2^64 clones to get there.
 //
+// A value whose destructor may panic makes dropping the last strong owner
+// potentially-throwing: the owners' weak reference still goes (so Weak
+// handles stop upgrading and free the block), and the panic goes on.
+//
 // Debug and Display forward to the value; Debug of a Weak is "(Weak)".
 #pragma once
 
@@ -33,6 +37,7 @@
 #include "alloc/src/rc/counted_block.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/option/option.h"
 #include "core/src/primitive/int.h"
@@ -52,6 +57,9 @@ template <class T> class Rc {
   using Shape = detail::Shape<T>;
   using Extent = typename Shape::Extent;
   static constexpr bool UNSIZED = Shape::UNSIZED;
+  // Dropping the last owner lets a panic out of the value's destructor
+  // through, after the block's weak reference has gone.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Shape::Element>;
 
 public:
   using Element = typename Shape::Element;
@@ -80,7 +88,7 @@ public:
   }
 
   Rc(Rc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
-  Rc& operator=(Rc&& other) noexcept {
+  Rc& operator=(Rc&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       release();
       block_ = ::std::exchange(other.block_, nullptr);
@@ -90,7 +98,7 @@ public:
   }
   Rc(const Rc&) = delete;
   Rc& operator=(const Rc&) = delete;
-  ~Rc() { release(); }
+  ~Rc() noexcept(NOTHROW_DROP) { release(); }
 
   // Another strong owner of the same value.
   Rc clone() const {
@@ -139,9 +147,11 @@ public:
     } else if (block_->weak != 1) {
       Rc fresh = make(::std::move(*value));
       detail::Counts* old = ::std::exchange(block_, ::std::exchange(fresh.block_, nullptr));
-      value->~T();
       old->strong = 0;
-      --old->weak; // the owners' weak reference; Weak handles remain
+      // The owners' weak reference goes; Weak handles remain, so the old
+      // block stays.
+      const core::mem::OnExit weak([old] { --old->weak; });
+      value->~T();
     }
     return *Block::elements(block_);
   }
@@ -191,21 +201,27 @@ private:
     struct Release {
       detail::Counts* block;
       T* value;
-      ~Release() {
-        value->~T();
+      ~Release() noexcept(NOTHROW_DROP) {
         block->strong = 0;
-        if (--block->weak == 0) Block::free(block, 1);
+        const core::mem::OnExit weak([block = block] { drop_weak(block, 1); });
+        value->~T();
       }
     } release{block, value};
     return T(::std::move(*value));
   }
-  void release() {
+  void release() noexcept(NOTHROW_DROP) {
     detail::Counts* block = ::std::exchange(block_, nullptr);
     if (block == nullptr || --block->strong != 0) return;
     // The value may hold Weak handles to its own block: they go while it is
-    // destroyed, and the owners' reference is the last to go.
-    boxed::detail::destroy_elements(Block::elements(block), extent_.count());
-    if (--block->weak == 0) Block::free(block, extent_.count());
+    // destroyed, and the owners' reference is the last to go, even when a
+    // destructor panics.
+    const usize count = extent_.count();
+    const core::mem::OnExit weak([block, count] { drop_weak(block, count); });
+    boxed::detail::destroy_elements(Block::elements(block), count);
+  }
+  // The owners' weak reference goes; the last reference frees the block.
+  static void drop_weak(detail::Counts* block, usize count) {
+    if (--block->weak == 0) Block::free(block, count);
   }
 
   detail::Counts* block_; // null once moved from

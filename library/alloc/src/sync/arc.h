@@ -22,7 +22,10 @@
 //
 // Both are move-only; copying is `clone()`. A moved-from or consumed
 // handle may only be destroyed or assigned to. A default Weak has no block
-// and never upgrades. Debug and Display forward to the value; Debug of a
+// and never upgrades. A value whose destructor may panic makes dropping the
+// last strong owner potentially-throwing: the owners' weak reference still
+// goes (so Weak handles stop upgrading and free the block), and the panic
+// goes on. Debug and Display forward to the value; Debug of a
 // Weak is "(Weak)".
 #pragma once
 
@@ -32,6 +35,7 @@
 #include "alloc/src/sync/arc_overflow.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"
@@ -90,6 +94,9 @@ template <class T> class Arc {
   using Shape = rc::detail::Shape<T>;
   using Extent = typename Shape::Extent;
   static constexpr bool UNSIZED = Shape::UNSIZED;
+  // Dropping the last owner lets a panic out of the value's destructor
+  // through, after the block's weak reference has gone.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Shape::Element>;
 
 public:
   using Element = typename Shape::Element;
@@ -118,7 +125,7 @@ public:
   }
 
   Arc(Arc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
-  Arc& operator=(Arc&& other) noexcept {
+  Arc& operator=(Arc&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       release();
       block_ = ::std::exchange(other.block_, nullptr);
@@ -128,7 +135,7 @@ public:
   }
   Arc(const Arc&) = delete;
   Arc& operator=(const Arc&) = delete;
-  ~Arc() { release(); }
+  ~Arc() noexcept(NOTHROW_DROP) { release(); }
 
   // Another strong owner of the same value. Panics "Arc counter overflow"
   // when the strong count has passed the largest isize.
@@ -202,8 +209,8 @@ public:
       // block, whose owners' weak reference goes.
       Arc fresh = make(::std::move(*value));
       detail::Counts* old = ::std::exchange(block_, ::std::exchange(fresh.block_, nullptr));
+      const core::mem::OnExit weak([old] { detail::drop_weak<Block>(old, 1); });
       value->~T();
-      detail::drop_weak<Block>(old, 1);
     } else {
       __atomic_store_n(&block_->strong, 1, __ATOMIC_RELEASE);
     }
@@ -270,20 +277,22 @@ private:
     struct Release {
       detail::Counts* block;
       T* value;
-      ~Release() {
+      ~Release() noexcept(NOTHROW_DROP) {
+        const core::mem::OnExit weak([block = block] { detail::drop_weak<Block>(block, 1); });
         value->~T();
-        detail::drop_weak<Block>(block, 1);
       }
     } release{block, value};
     return T(::std::move(*value));
   }
-  void release() {
+  void release() noexcept(NOTHROW_DROP) {
     detail::Counts* block = ::std::exchange(block_, nullptr);
     if (block == nullptr) return;
     if (__atomic_fetch_sub(&block->strong, 1, __ATOMIC_RELEASE) != 1) return;
     detail::acquire_count(&block->strong);
-    boxed::detail::destroy_elements(Block::elements(block), extent_.count());
-    detail::drop_weak<Block>(block, extent_.count());
+    // The owners' weak reference goes even when a destructor panics.
+    const usize count = extent_.count();
+    const core::mem::OnExit weak([block, count] { detail::drop_weak<Block>(block, count); });
+    boxed::detail::destroy_elements(Block::elements(block), count);
   }
 
   detail::Counts* block_; // null once moved from
