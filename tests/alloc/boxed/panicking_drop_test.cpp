@@ -32,7 +32,9 @@ static_assert(::std::is_nothrow_destructible_v<Vec<int>> && ::std::is_nothrow_de
 // then follow.
 struct Tree {
   Vec<Tree> children;
-  Box<Slice<Tree>> frozen;
+  Tree() = default;
+  Tree(Tree&&) = default;
+  Tree& operator=(Tree&&) = default;
   ~Tree() noexcept = default;
 };
 static_assert(::std::is_nothrow_destructible_v<Vec<Tree>> && ::std::is_nothrow_destructible_v<Tree>);

@@ -18,7 +18,9 @@
 // potentially-throwing too: every element is still destroyed once and the
 // block freed, and the panic goes on to the caller. A class holding a Vec of
 // itself states its own destructor's exception specification (`~Node()
-// noexcept = default;`), because the implicit one would depend on itself.
+// noexcept = default;`, with its moves defaulted too, since a declared
+// destructor suppresses them), because the implicit one would depend on
+// itself.
 //
 // `into_boxed_slice` gives the elements to a Box<Slice<T>> (boxed/box.h)
 // in a block of exactly their count: the spare capacity is given back
@@ -276,22 +278,41 @@ public:
   }
   void clear() noexcept(NOTHROW_DROP) { truncate(0); }
 
-  // Appends a copy of each element of `elements`.
+  // Appends a copy of each element of `elements`, which may be a view of
+  // this vector's own elements.
   void extend_from_slice(Slice<T> elements)
     requires ::std::is_copy_constructible_v<T>
   {
     const usize count = elements.len();
-    buf_.reserve(len(), count);
+    const T* from = elements.data();
+    if (buf_.needs_to_grow(len(), count)) [[unlikely]] {
+      // Growing frees the block a view of our own elements points into:
+      // find them again in the new one.
+      const Option<usize> own = index_of(from);
+      buf_.reserve(len(), count);
+      if (own.is_some()) from = buf_.ptr() + *own;
+    }
     T* p = buf_.ptr() + len();
     if constexpr (::std::is_trivially_copyable_v<T>) {
-      if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(elements.data()), count * sizeof(T));
+      if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(from), count * sizeof(T));
       len_ = len() + count;
     } else {
+      // The copies go after the length and the sources lie before it, so a
+      // view of our own elements is never overwritten.
       for (usize i = 0; i < count; ++i) {
-        ::new (static_cast<void*>(p + i)) T(elements.data()[i]);
+        ::new (static_cast<void*>(p + i)) T(from[i]);
         len_ = len() + 1;
       }
     }
+  }
+
+  // The index of `element` when it is one of this vector's elements.
+  Option<usize> index_of(const T* element) const {
+    // Compared as addresses: `element` may belong to another object.
+    const auto at = reinterpret_cast<__UINTPTR_TYPE__>(element);
+    const auto first = reinterpret_cast<__UINTPTR_TYPE__>(buf_.ptr());
+    if (at < first || at >= first + len() * sizeof(T)) return None;
+    return (at - first) / sizeof(T);
   }
 
   // The elements [at, len) moved into a new vector (capacity len - at);
