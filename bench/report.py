@@ -80,6 +80,10 @@ for operation in ("insert", "lookup", "iterate", "remove"):
         TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
                         f"btree_{operation}_{subject}", "absl", 1.0))
 
+for operation in ("result_usize_io_error", "result_u32_parse_int_error"):
+    TARGETS.append((f"{operation} returned and tested at most 1.05x a plain struct of a flag and the value",
+                    operation, "plain_struct", 1.05))
+
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
                    "panic_catch", "catch_point"]
