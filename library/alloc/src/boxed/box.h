@@ -27,7 +27,8 @@
 // and the panic goes on. As for Vec, a class holding a Box of itself states
 // its destructor's exception specification.
 //
-// Debug and Display forward to the value (or the view); == compares values.
+// Debug and Display forward to the value (or the view); == compares values;
+// `{:p}` shows the value's address (a view's first element).
 #pragma once
 
 #include "alloc/src/alloc/global.h"
@@ -131,6 +132,8 @@ public:
   T& get() const { return *ptr_; }
   T& operator*() const { return *ptr_; }
   T* operator->() const { return ptr_; }
+  // The value's address, which `{:p}` shows.
+  const T* as_ptr() const { return ptr_; }
 
   // The value, moved out; the block is freed.
   T into_inner() {
@@ -234,6 +237,8 @@ public:
   // The element count of the block (for a CStr, with the NUL).
   usize len() const { return len_; }
   Element* as_mut_ptr() { return ptr_; }
+  // The first element's address, which `{:p}` shows.
+  const Element* as_ptr() const { return ptr_; }
   // The elements for writing, in a boxed slice.
   SliceMut<Element> as_mut_slice()
     requires ::std::same_as<V, Slice<Element>>
@@ -326,6 +331,13 @@ template <class T> struct Display<alloc::boxed::Box<T>> {
     requires Implements<Display, typename alloc::boxed::Box<T>::element_type>
   {
     return Display<T>::fmt(boxed.get(), f);
+  }
+};
+
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::boxed::Box<T>> {
+  static Result fmt(const alloc::boxed::Box<T>& boxed, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(boxed.as_ptr()));
   }
 };
 

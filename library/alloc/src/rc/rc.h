@@ -19,8 +19,13 @@
 // elements after the counts: `Rc<Str>::from(text)` (a String, CString or
 // Vec converts to its view, so these copy too); `Rc<Slice<T>>::from` of a
 // vector given as an rvalue moves its elements instead. Such an Rc gives
-// out the view; the value operations (`get_mut`, `make_mut`, `try_unwrap`,
-// `into_inner`) are for single values only.
+// out the view; the value operations (`make_mut`, `try_unwrap`,
+// `into_inner`) are for single values only, and `get_mut` of a shared slice
+// gives its elements for writing (a SliceMut) to the block's only owner.
+//
+// `Rc<T>::from(box)` moves a boxed value (or a boxed view's elements) into a
+// new block, once, and frees the box's block. `{:p}` shows the value's
+// address (`as_ptr`), the same for every owner of one block.
 //
 // The counts are not checked for wrapping, unlike Arc's: one thread would
 // need 2^64 clones to get there.
@@ -86,6 +91,22 @@ public:
     const usize count = items.len();
     return Rc(Block::move_elements(items), Extent{count});
   }
+  // The boxed value moved into a new block, once; the box's block is then
+  // freed.
+  static Rc from(boxed::Box<T> owner)
+    requires(!UNSIZED && ::std::is_move_constructible_v<T>)
+  {
+    return Rc(Block::make_value(::std::move(*owner)), Extent{});
+  }
+  // The boxed view's elements moved into a new block (their bytes copied
+  // when they may move so); the box's block is then freed.
+  static Rc from(boxed::Box<T> owner)
+    requires UNSIZED
+  {
+    const boxed::RawParts<Element> parts = owner.into_raw_parts();
+    vec::Vec<Element> items = vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len);
+    return Rc(Block::move_elements(items), Extent{parts.len});
+  }
 
   Rc(Rc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
   Rc& operator=(Rc&& other) noexcept(NOTHROW_DROP) {
@@ -112,6 +133,8 @@ public:
   }
 
   typename Shape::Ref get() const { return Shape::view(Block::elements(block_), extent_); }
+  // The value's address (a view's first element), which `{:p}` shows.
+  const Element* as_ptr() const { return Block::elements(block_); }
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
@@ -133,6 +156,14 @@ public:
   {
     if (block_->strong != 1 || block_->weak != 1) return None;
     return *Block::elements(block_);
+  }
+  // A shared slice's elements for writing when this is the block's only
+  // owner, strong or weak.
+  Option<SliceMut<Element>> get_mut()
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    if (block_->strong != 1 || block_->weak != 1) return None;
+    return SliceMut<Element>(Block::elements(block_), extent_.len);
   }
   // The value for writing, made unique first: shared with other strong
   // owners, it is duplicated into a new block for this one; shared with Weak
@@ -300,6 +331,12 @@ template <class T> struct Display<alloc::rc::Rc<T>> {
     requires Implements<Display, T>
   {
     return Display<T>::fmt(shared.get(), f);
+  }
+};
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::rc::Rc<T>> {
+  static Result fmt(const alloc::rc::Rc<T>& shared, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(shared.as_ptr()));
   }
 };
 template <class T> struct Debug<alloc::rc::Weak<T>> {

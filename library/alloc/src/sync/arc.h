@@ -20,6 +20,9 @@
 // when a count has passed the largest isize: only leaked owners get there,
 // and the check keeps the count from ever wrapping.
 //
+// Made from a box (`Arc<T>::from(box)`), from a view or a vector, written
+// through `get_mut` (a shared slice too) and shown by `{:p}` as Rc is.
+//
 // Both are move-only; copying is `clone()`. A moved-from or consumed
 // handle may only be destroyed or assigned to. A default Weak has no block
 // and never upgrades. A value whose destructor may panic makes dropping the
@@ -123,6 +126,22 @@ public:
     const usize count = items.len();
     return Arc(Block::move_elements(items), Extent{count});
   }
+  // The boxed value moved into a new block, once; the box's block is then
+  // freed.
+  static Arc from(boxed::Box<T> owner)
+    requires(!UNSIZED && ::std::is_move_constructible_v<T>)
+  {
+    return Arc(Block::make_value(::std::move(*owner)), Extent{});
+  }
+  // The boxed view's elements moved into a new block (their bytes copied
+  // when they may move so); the box's block is then freed.
+  static Arc from(boxed::Box<T> owner)
+    requires UNSIZED
+  {
+    const boxed::RawParts<Element> parts = owner.into_raw_parts();
+    vec::Vec<Element> items = vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len);
+    return Arc(Block::move_elements(items), Extent{parts.len});
+  }
 
   Arc(Arc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
   Arc& operator=(Arc&& other) noexcept(NOTHROW_DROP) {
@@ -166,6 +185,8 @@ public:
   }
 
   typename Shape::Ref get() const { return Shape::view(Block::elements(block_), extent_); }
+  // The value's address (a view's first element), which `{:p}` shows.
+  const Element* as_ptr() const { return Block::elements(block_); }
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
@@ -191,6 +212,14 @@ public:
   {
     if (!is_unique()) return None;
     return *Block::elements(block_);
+  }
+  // A shared slice's elements for writing when this is the block's only
+  // owner, strong or weak.
+  Option<SliceMut<Element>> get_mut()
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    if (!is_unique()) return None;
+    return SliceMut<Element>(Block::elements(block_), extent_.len);
   }
   // The value for writing, made unique first: shared with other strong
   // owners, it is duplicated into a new block for this one; shared with Weak
@@ -390,6 +419,12 @@ template <class T> struct Display<alloc::sync::Arc<T>> {
     requires Implements<Display, T>
   {
     return Display<T>::fmt(shared.get(), f);
+  }
+};
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::sync::Arc<T>> {
+  static Result fmt(const alloc::sync::Arc<T>& shared, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(shared.as_ptr()));
   }
 };
 template <class T> struct Debug<alloc::sync::Weak<T>> {
