@@ -87,6 +87,9 @@ for target in ("file", "devnull"):
                     f"bufwriter_records_{target}", "fmt_output_file", 1.0))
     TARGETS.append((f"LineWriter of 40-byte lines to {target}: at least fwrite's throughput (line buffered)",
                     f"linewriter_lines_{target}", "fwrite_line", 1.0))
+for operation in ("result_usize_io_error", "result_u32_parse_int_error"):
+    TARGETS.append((f"{operation} returned and tested at most 1.05x a plain struct of a flag and the value",
+                    operation, "plain_struct", 1.05))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -116,7 +116,9 @@ int run(const char* name) {
     return 0;
   }
   // The payload box of a literal message is a 16-byte Str; a formatted
-  // message's is a 24-byte String; the exception object is 64 bytes.
+  // message's is a 24-byte String; the exception object is 64 bytes, in a
+  // block of 144 with the prefix that the C++ runtime may read (the report
+  // names the object's size).
 #ifdef VESK_SANITIZED_MALLOC
   if (strncmp(name, "no_memory", 9) == 0) return 77;
 #endif
@@ -126,7 +128,7 @@ int run(const char* name) {
   }
   if (strcmp(name, "no_memory_for_exception") == 0) {
     (void)vesk::std::panic::catch_unwind([] {
-      fail_malloc_of_size = 64;
+      fail_malloc_of_size = 144;
       core::panicking::panic("cannot raise me", HERE);
     });
     return 0;

@@ -2,6 +2,7 @@
 // strong owner goes, the block is freed once when the last Weak goes too,
 // and the unique-owner operations see every other handle.
 
+#include "alloc/src/boxed/box.h"
 #include "alloc/src/ffi/c_string.h"
 #include "alloc/src/rc/rc.h"
 #include "alloc/src/string/string.h"
@@ -288,6 +289,86 @@ TYPED_TEST(Shared, DebugAndDisplayForwardToTheValue) {
   EXPECT_EQ(debug(PS::from(Str("a\"b"))), "\"a\\\"b\"");
   EXPECT_EQ(display(PS::from(Str("a\"b"))), "a\"b");
   EXPECT_EQ(debug(number.downgrade()), "(Weak)");
+}
+
+// Counts the copies and moves made of it.
+struct Traced {
+  static inline int copies = 0, moves = 0;
+  int value;
+  explicit Traced(int v) : value(v) {}
+  Traced(const Traced& o) : value(o.value) { ++copies; }
+  Traced(Traced&& o) noexcept : value(o.value) { ++moves; }
+};
+
+TYPED_TEST(Shared, FromABoxMovesTheValueOnceAndFreesTheBox) {
+  using P = typename TypeParam::template Ptr<Traced>;
+  FreeLog log;
+  Box<Traced> boxed = Box<Traced>::make(7);
+  const void* box_block = boxed.as_ptr();
+  Traced::copies = Traced::moves = 0;
+  const P shared = P::from(::std::move(boxed));
+  EXPECT_EQ(Traced::moves, 1);
+  EXPECT_EQ(Traced::copies, 0);
+  EXPECT_EQ(shared->value, 7);
+  VESK_EXPECT_FREES(log, box_block, 1);
+
+  // A boxed slice's elements move: each text keeps its own block.
+  using PS = typename TypeParam::template Ptr<Slice<String>>;
+  Vec<String> words;
+  words.push(String::from("kept"));
+  words.push(String::from("block"));
+  const u8* text = words[1].as_bytes().data();
+  Box<Slice<String>> boxed_words = ::std::move(words).into_boxed_slice();
+  const void* slice_block = boxed_words.as_ptr();
+  const PS shared_words = PS::from(::std::move(boxed_words));
+  ASSERT_EQ(shared_words->len(), 2u);
+  EXPECT_EQ((*shared_words)[1].as_bytes().data(), text);
+  EXPECT_TRUE((*shared_words)[0] == Str("kept"));
+  VESK_EXPECT_FREES(log, slice_block, 1);
+
+  using PT = typename TypeParam::template Ptr<Str>;
+  const PT shared_text = PT::from(String::from("boxed text").into_boxed_str());
+  EXPECT_EQ(display(shared_text), "boxed text");
+}
+
+TYPED_TEST(Shared, ASharedSliceIsWritableOnlyThroughItsOnlyOwner) {
+  using P = typename TypeParam::template Ptr<Slice<int>>;
+  const int items[] = {1, 2, 3};
+  P shared = P::from(Slice<int>(items));
+  {
+    auto writable = shared.get_mut();
+    ASSERT_TRUE(writable.is_some());
+    (*writable)[1] = 20;
+  }
+  EXPECT_EQ((*shared)[1], 20);
+  {
+    const P other = shared.clone();
+    EXPECT_TRUE(shared.get_mut().is_none());
+  }
+  {
+    const auto weak = shared.downgrade();
+    EXPECT_TRUE(shared.get_mut().is_none());
+  }
+  EXPECT_TRUE(shared.get_mut().is_some());
+}
+
+// `{:p}` shows where the value is: the same for every owner of a block.
+TYPED_TEST(Shared, PointerFormattingShowsTheValuesAddress) {
+  using P = typename TypeParam::template Ptr<int>;
+  using PS = typename TypeParam::template Ptr<Slice<int>>;
+  const P number = P::make(5);
+  const P other = number.clone();
+  EXPECT_EQ(testing::format(format_args<"{:p}">(number)), testing::format(format_args<"{:p}">(&*number)));
+  EXPECT_EQ(testing::format(format_args<"{:p}">(other)), testing::format(format_args<"{:p}">(number)));
+  EXPECT_NE(testing::format(format_args<"{:p}">(P::make(5))), testing::format(format_args<"{:p}">(number)));
+  const int items[] = {1, 2};
+  const PS slice = PS::from(Slice<int>(items));
+  EXPECT_EQ(testing::format(format_args<"{:p}">(slice)), testing::format(format_args<"{:p}">(slice->data())));
+
+  const Box<int> boxed = Box<int>::make(3);
+  EXPECT_EQ(testing::format(format_args<"{:#p}">(boxed)), testing::format(format_args<"{:#p}">(&*boxed)));
+  const Box<Slice<int>> boxed_items = Box<Slice<int>>::from(Slice<int>(items));
+  EXPECT_EQ(testing::format(format_args<"{:p}">(boxed_items)), testing::format(format_args<"{:p}">(boxed_items->data())));
 }
 
 TEST(Wtf8Shared, IntoRcAndIntoArcCopyTheBytes) {

@@ -43,13 +43,15 @@ TEST(SliceIndex, ExclusiveRangesAndIndices) {
   EXPECT_EQ(FIVE.subslice(1, 4).data(), FIVE_ITEMS + 1);
 }
 
-// The end is checked first, against the length itself (end + 1 would be
-// the exclusive end); an empty range start..=start-1 is valid.
+// The end is checked first, against the length itself, and reported as the
+// exclusive end it stands for (it once named the inclusive end, which reads
+// as in range); an empty range start..=start-1 is valid.
 TEST(SliceIndex, InclusiveRanges) {
   const ReportCase cases[] = {
-      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{0, 5}); }, "range end index 5 out of range for slice of length 5"},
-      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{9, 5}); }, "range end index 5 out of range for slice of length 5"},
-      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{0, USIZE_MAX}); }, "range end index 18446744073709551615 out of range for slice of length 5"},
+      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{0, 5}); }, "range end index 6 out of range for slice of length 5"},
+      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{9, 5}); }, "range end index 6 out of range for slice of length 5"},
+      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{2, USIZE_MAX - 1}); }, "range end index 18446744073709551615 out of range for slice of length 5"},
+      {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{0, USIZE_MAX}); }, "range end index 18446744073709551615 is the maximum index: an inclusive range cannot end there (slice of length 5)"},
       {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{4, 2}); }, "slice index starts at 4 but ends at 3"},
       {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{7, 1}); }, "range start index 7 out of range for slice of length 5"},
       {__LINE__, [] { (void)FIVE.subslice(RangeInclusive{0, 6, true}); }, "range end index 6 out of range for slice of length 5"},
@@ -76,6 +78,8 @@ TEST(SliceIndex, RangeErrorsAndTheirReports) {
   EXPECT_TRUE(try_range(Range{3, 2}, 5).error() == RangeError::inverted(3, 2));
   EXPECT_TRUE(try_range(Range{6, 7}, 5).error() == RangeError::end_out_of_bounds(7));
   EXPECT_TRUE(try_range(RangeInclusive{4, 2}, 5).error() == RangeError::inverted(4, 3));
+  EXPECT_TRUE(try_range(RangeInclusive{0, 5}, 5).error() == RangeError::end_out_of_bounds(6));
+  EXPECT_TRUE(try_range(RangeInclusive{0, USIZE_MAX}, 5).error() == RangeError::inclusive_end_at_maximum());
   EXPECT_TRUE(try_range(Range{2, 5}, 5).value() == (Range{2, 5}));
   static_assert(try_range(RangeInclusive{3, 2}, 5).value() == Range{3, 3});
 

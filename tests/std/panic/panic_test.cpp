@@ -91,6 +91,38 @@ TEST(CatchUnwind, ResultsOfEveryKindComeBackIntact) {
   EXPECT_EQ(catch_unwind(constant).value(), 7);
 }
 
+int plain_function() { return opaque(40) + 2; }
+[[noreturn]] void panicking_function() { core::panicking::panic("from a function", HERE); }
+String text_function() { return String::from(Str("from a function")); }
+struct Adder {
+  int base;
+  int operator()() { return base + opaque(1); }
+};
+
+// Every kind of callable that takes no arguments, by value and by
+// reference. Functions once did not compile: the callable's address was
+// taken as an object pointer.
+TEST(CatchUnwind, AcceptsEveryCallable) {
+  EXPECT_EQ(catch_unwind(plain_function).value(), 42);
+  EXPECT_EQ(catch_unwind(&plain_function).value(), 42);
+  int (*const pointer)() = &plain_function;
+  EXPECT_EQ(catch_unwind(pointer).value(), 42);
+  int (&reference)() = plain_function;
+  EXPECT_EQ(catch_unwind(reference).value(), 42);
+  EXPECT_EQ(vesk::testing::view(catch_unwind(text_function).value().as_str()), "from a function");
+  Adder adder{9};
+  EXPECT_EQ(catch_unwind(adder).value(), 10);
+  EXPECT_EQ(catch_unwind(Adder{19}).value(), 20);
+
+  ::testing::internal::CaptureStderr();
+  auto caught = catch_unwind(panicking_function);
+  (void)::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(caught.is_err());
+  EXPECT_EQ(vesk::testing::view(*caught.release_error().downcast_ref<Str>()), "from a function");
+
+  vesk::std::panic::abort_on_unwind(plain_function);
+}
+
 TEST(CatchUnwind, RunsEveryDestructorAndHandsBackThePayload) {
   int dropped = 0;
   bool saw_panicking = false;
@@ -253,23 +285,61 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   }
 }
 
+// How the C++ runtime's terminate path ends a panic that reaches a noexcept
+// frame of a C++ program. clang guards such a frame with a catch-all pad
+// that hands the exception to the runtime's __cxa_begin_catch and
+// std::terminate; the runtime's handler takes our exception for a
+// dependent C++ one and reads the word before it, which must lead to the
+// panic's type record (it once led into the heap: a segfault). The handler
+// then rethrows, catches and destroys it, which our cleanup reports. g++'s
+// personality routine calls std::terminate directly for an exception that
+// is not C++'s, which reads nothing of ours.
+::std::string terminate_tail() {
+#if defined(__clang__)
+  return escape("terminate called after throwing an instance of 'panic in a function that cannot unwind'\n"
+                "fatal runtime error: Vesk panics must be rethrown, aborting\n");
+#else
+  return escape("terminate called without an active exception\n");
+#endif
+}
+
 // A noexcept frame run by the library's personality routine. g++ gives it
 // no call site for the panic to cross: the search fails and the raise
-// reports error 3. clang instead guards it with a catch-all pad that calls
-// std::terminate, which in this program is the C++ runtime's, not the
-// library's; that is not what this test is about.
+// reports error 3. clang's catch-all pad catches it and ends in the C++
+// runtime's std::terminate.
 TEST(PanicAborts, APanicCannotCrossANoexceptFrame) {
-#if defined(__clang__)
-  GTEST_SKIP() << "clang's noexcept frames end in the C++ runtime's std::terminate";
-#else
   const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
   const auto result = run_program("noexcept_crossing", {}, &env);
   EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;
-  EXPECT_TRUE(::std::regex_match(
-      result.err, ::std::regex(REPORT + escape("cases.vsk:9:1:\ncrossing\n" + NOTE +
-                                               "fatal runtime error: failed to initiate panic, error 3, aborting\n"))))
-      << result.err;
+#if defined(__clang__)
+  const ::std::string tail = terminate_tail();
+#else
+  const ::std::string tail = escape("fatal runtime error: failed to initiate panic, error 3, aborting\n");
 #endif
+  EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(REPORT + escape("cases.vsk:9:1:\ncrossing\n" + NOTE) + tail)))
+      << result.err;
+}
+
+// Ordinary C++ frames with the C++ runtime's personality routine: a
+// destructor that is implicitly noexcept, and one that panics while another
+// panic unwinds. Both abort, never by a signal other than SIGABRT.
+TEST(PanicAborts, APanicReachingTheCxxTerminatePathAborts) {
+  const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+  const struct {
+    const char* name;
+    ::std::string reports;
+  } cases[] = {
+      {"noexcept_destructor", REPORT + escape("cases.vsk:11:1:\nfrom a noexcept destructor\n" + NOTE)},
+      {"panic_while_unwinding",
+       REPORT + escape("cases.vsk:11:1:\nfirst\n" + NOTE) + REPORT + escape("cases.vsk:11:1:\nsecond\n")},
+  };
+  for (const auto& c : cases) {
+    const auto result = run_program("cxx_terminate", {c.name}, &env);
+    EXPECT_TRUE(result.killed_by(SIGABRT)) << c.name << ": status " << result.status;
+    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.reports + terminate_tail())))
+        << c.name << ": stderr was\n"
+        << result.err;
+  }
 }
 
 } // namespace

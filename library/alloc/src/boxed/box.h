@@ -22,7 +22,13 @@
 // CString::into_boxed_c_str and Box<CStr>::into_c_string,
 // Wtf8Buf::into_box and Wtf8Buf::from_box.
 //
-// Debug and Display forward to the value (or the view); == compares values.
+// A value (or element) whose destructor may panic makes the box's
+// destruction potentially-throwing: the value is destroyed, the block freed
+// and the panic goes on. As for Vec, a class holding a Box of itself states
+// its destructor's exception specification.
+//
+// Debug and Display forward to the value (or the view); == compares values;
+// `{:p}` shows the value's address (a view's first element).
 #pragma once
 
 #include "alloc/src/alloc/global.h"
@@ -30,6 +36,7 @@
 #include "alloc/src/boxed/unsized_view.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
@@ -79,6 +86,9 @@ template <class T> class Box {
   static_assert(!::std::is_reference_v<T> && !::std::is_array_v<T>, "Box holds one object");
   static constexpr bool ZERO_SIZED = ::std::is_empty_v<T>;
   static constexpr Layout LAYOUT{sizeof(T), alignof(T)};
+  // A value whose destructor may panic makes the box's destruction
+  // potentially-throwing too: the block is freed and the panic goes on.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<T>;
 
 public:
   using element_type = T;
@@ -101,7 +111,7 @@ public:
   static Box from_raw(T* value) { return Box(value); }
 
   Box(Box&& other) noexcept : ptr_(::std::exchange(other.ptr_, nullptr)) {}
-  Box& operator=(Box&& other) noexcept {
+  Box& operator=(Box&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       reset();
       ptr_ = ::std::exchange(other.ptr_, nullptr);
@@ -110,7 +120,7 @@ public:
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() { reset(); }
+  ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // A new box holding a duplicate of the value.
   Box clone() const
@@ -122,13 +132,15 @@ public:
   T& get() const { return *ptr_; }
   T& operator*() const { return *ptr_; }
   T* operator->() const { return ptr_; }
+  // The value's address, which `{:p}` shows.
+  const T* as_ptr() const { return ptr_; }
 
   // The value, moved out; the block is freed.
   T into_inner() {
     T* value = ::std::exchange(ptr_, nullptr);
     struct Release {
       T* value;
-      ~Release() { Box::destroy(value); }
+      ~Release() noexcept(NOTHROW_DROP) { Box::destroy(value); }
     } release{value};
     return T(::std::move(*value));
   }
@@ -153,11 +165,15 @@ public:
 
 private:
   explicit Box(T* value) : ptr_(value) {}
-  static void destroy(T* value) {
-    value->~T();
-    if constexpr (!ZERO_SIZED) alloc::dealloc(reinterpret_cast<u8*>(value), LAYOUT);
+  static void destroy(T* value) noexcept(NOTHROW_DROP) {
+    if constexpr (ZERO_SIZED) {
+      value->~T();
+    } else {
+      const core::mem::OnExit free([value] { alloc::dealloc(reinterpret_cast<u8*>(value), LAYOUT); });
+      value->~T();
+    }
   }
-  void reset() {
+  void reset() noexcept(NOTHROW_DROP) {
     if (ptr_ != nullptr) destroy(::std::exchange(ptr_, nullptr));
   }
 
@@ -166,6 +182,7 @@ private:
 
 template <UnsizedView V> class Box<V> {
   using Traits = ViewTraits<V>;
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Traits::Element>;
 
 public:
   using Element = typename Traits::Element;
@@ -192,7 +209,7 @@ public:
   Box(Box&& other) noexcept : ptr_(other.ptr_), len_(::std::exchange(other.len_, 0)) {
     other.ptr_ = detail::dangling<Element>();
   }
-  Box& operator=(Box&& other) noexcept {
+  Box& operator=(Box&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       reset();
       ptr_ = ::std::exchange(other.ptr_, detail::dangling<Element>());
@@ -202,7 +219,7 @@ public:
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() { reset(); }
+  ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // Another block with a duplicate of each element.
   Box clone() const
@@ -220,6 +237,8 @@ public:
   // The element count of the block (for a CStr, with the NUL).
   usize len() const { return len_; }
   Element* as_mut_ptr() { return ptr_; }
+  // The first element's address, which `{:p}` shows.
+  const Element* as_ptr() const { return ptr_; }
   // The elements for writing, in a boxed slice.
   SliceMut<Element> as_mut_slice()
     requires ::std::same_as<V, Slice<Element>>
@@ -274,11 +293,15 @@ public:
 private:
   Box(Element* ptr, usize len) : ptr_(ptr), len_(len) {}
   static Layout layout_for(usize count) { return Layout{count * sizeof(Element), alignof(Element)}; }
-  void reset() {
+  // Every element is destroyed and the block freed even when a destructor
+  // panics; the box is empty afterwards either way.
+  void reset() noexcept(NOTHROW_DROP) {
     if (len_ != 0) {
-      detail::destroy_elements(ptr_, len_);
-      alloc::dealloc(reinterpret_cast<u8*>(ptr_), layout_for(len_));
-      len_ = 0;
+      Element* const elements = ::std::exchange(ptr_, detail::dangling<Element>());
+      const usize count = ::std::exchange(len_, 0);
+      const core::mem::OnExit free(
+          [elements, count] { alloc::dealloc(reinterpret_cast<u8*>(elements), layout_for(count)); });
+      core::mem::destroy_elements(elements, count);
     }
   }
 
@@ -308,6 +331,13 @@ template <class T> struct Display<alloc::boxed::Box<T>> {
     requires Implements<Display, typename alloc::boxed::Box<T>::element_type>
   {
     return Display<T>::fmt(boxed.get(), f);
+  }
+};
+
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::boxed::Box<T>> {
+  static Result fmt(const alloc::boxed::Box<T>& boxed, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(boxed.as_ptr()));
   }
 };
 

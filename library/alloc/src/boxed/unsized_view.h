@@ -26,6 +26,7 @@
 #pragma once
 
 #include "core/src/ffi/c_str.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
@@ -124,12 +125,9 @@ template <Cloneable T> void construct_clone(T* to, const T& from) {
   }
 }
 
-// Ends the lives of `count` elements at `first`, in order.
-template <class T> void destroy_elements(T* first, usize count) {
-  if constexpr (!::std::is_trivially_destructible_v<T>) {
-    for (usize i = 0; i < count; ++i) first[i].~T();
-  }
-}
+// Ends the lives of `count` elements at `first`, in order; a destructor
+// that panics does not stop the rest.
+using core::mem::destroy_elements;
 
 // Duplicates `count` elements from `from` into the uninitialised `to` (the
 // two do not overlap). Should a duplication panic, the elements made so far

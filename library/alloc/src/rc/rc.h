@@ -19,11 +19,20 @@
 // elements after the counts: `Rc<Str>::from(text)` (a String, CString or
 // Vec converts to its view, so these copy too); `Rc<Slice<T>>::from` of a
 // vector given as an rvalue moves its elements instead. Such an Rc gives
-// out the view; the value operations (`get_mut`, `make_mut`, `try_unwrap`,
-// `into_inner`) are for single values only.
+// out the view; the value operations (`make_mut`, `try_unwrap`,
+// `into_inner`) are for single values only, and `get_mut` of a shared slice
+// gives its elements for writing (a SliceMut) to the block's only owner.
+//
+// `Rc<T>::from(box)` moves a boxed value (or a boxed view's elements) into a
+// new block, once, and frees the box's block. `{:p}` shows the value's
+// address (`as_ptr`), the same for every owner of one block.
 //
 // The counts are not checked for wrapping, unlike Arc's: one thread would
 // need 2^64 clones to get there.
+//
+// A value whose destructor may panic makes dropping the last strong owner
+// potentially-throwing: the owners' weak reference still goes (so Weak
+// handles stop upgrading and free the block), and the panic goes on.
 //
 // Debug and Display forward to the value; Debug of a Weak is "(Weak)".
 #pragma once
@@ -33,6 +42,7 @@
 #include "alloc/src/rc/counted_block.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/option/option.h"
 #include "core/src/primitive/int.h"
@@ -52,6 +62,9 @@ template <class T> class Rc {
   using Shape = detail::Shape<T>;
   using Extent = typename Shape::Extent;
   static constexpr bool UNSIZED = Shape::UNSIZED;
+  // Dropping the last owner lets a panic out of the value's destructor
+  // through, after the block's weak reference has gone.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Shape::Element>;
 
 public:
   using Element = typename Shape::Element;
@@ -78,9 +91,25 @@ public:
     const usize count = items.len();
     return Rc(Block::move_elements(items), Extent{count});
   }
+  // The boxed value moved into a new block, once; the box's block is then
+  // freed.
+  static Rc from(boxed::Box<T> owner)
+    requires(!UNSIZED && ::std::is_move_constructible_v<T>)
+  {
+    return Rc(Block::make_value(::std::move(*owner)), Extent{});
+  }
+  // The boxed view's elements moved into a new block (their bytes copied
+  // when they may move so); the box's block is then freed.
+  static Rc from(boxed::Box<T> owner)
+    requires UNSIZED
+  {
+    const boxed::RawParts<Element> parts = owner.into_raw_parts();
+    vec::Vec<Element> items = vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len);
+    return Rc(Block::move_elements(items), Extent{parts.len});
+  }
 
   Rc(Rc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
-  Rc& operator=(Rc&& other) noexcept {
+  Rc& operator=(Rc&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       release();
       block_ = ::std::exchange(other.block_, nullptr);
@@ -90,7 +119,7 @@ public:
   }
   Rc(const Rc&) = delete;
   Rc& operator=(const Rc&) = delete;
-  ~Rc() { release(); }
+  ~Rc() noexcept(NOTHROW_DROP) { release(); }
 
   // Another strong owner of the same value.
   Rc clone() const {
@@ -104,6 +133,8 @@ public:
   }
 
   typename Shape::Ref get() const { return Shape::view(Block::elements(block_), extent_); }
+  // The value's address (a view's first element), which `{:p}` shows.
+  const Element* as_ptr() const { return Block::elements(block_); }
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
@@ -126,6 +157,14 @@ public:
     if (block_->strong != 1 || block_->weak != 1) return None;
     return *Block::elements(block_);
   }
+  // A shared slice's elements for writing when this is the block's only
+  // owner, strong or weak.
+  Option<SliceMut<Element>> get_mut()
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    if (block_->strong != 1 || block_->weak != 1) return None;
+    return SliceMut<Element>(Block::elements(block_), extent_.len);
+  }
   // The value for writing, made unique first: shared with other strong
   // owners, it is duplicated into a new block for this one; shared with Weak
   // handles only, it moves into a new block and they stop upgrading.
@@ -139,9 +178,11 @@ public:
     } else if (block_->weak != 1) {
       Rc fresh = make(::std::move(*value));
       detail::Counts* old = ::std::exchange(block_, ::std::exchange(fresh.block_, nullptr));
-      value->~T();
       old->strong = 0;
-      --old->weak; // the owners' weak reference; Weak handles remain
+      // The owners' weak reference goes; Weak handles remain, so the old
+      // block stays.
+      const core::mem::OnExit weak([old] { --old->weak; });
+      value->~T();
     }
     return *Block::elements(block_);
   }
@@ -191,21 +232,27 @@ private:
     struct Release {
       detail::Counts* block;
       T* value;
-      ~Release() {
-        value->~T();
+      ~Release() noexcept(NOTHROW_DROP) {
         block->strong = 0;
-        if (--block->weak == 0) Block::free(block, 1);
+        const core::mem::OnExit weak([block = block] { drop_weak(block, 1); });
+        value->~T();
       }
     } release{block, value};
     return T(::std::move(*value));
   }
-  void release() {
+  void release() noexcept(NOTHROW_DROP) {
     detail::Counts* block = ::std::exchange(block_, nullptr);
     if (block == nullptr || --block->strong != 0) return;
     // The value may hold Weak handles to its own block: they go while it is
-    // destroyed, and the owners' reference is the last to go.
-    boxed::detail::destroy_elements(Block::elements(block), extent_.count());
-    if (--block->weak == 0) Block::free(block, extent_.count());
+    // destroyed, and the owners' reference is the last to go, even when a
+    // destructor panics.
+    const usize count = extent_.count();
+    const core::mem::OnExit weak([block, count] { drop_weak(block, count); });
+    boxed::detail::destroy_elements(Block::elements(block), count);
+  }
+  // The owners' weak reference goes; the last reference frees the block.
+  static void drop_weak(detail::Counts* block, usize count) {
+    if (--block->weak == 0) Block::free(block, count);
   }
 
   detail::Counts* block_; // null once moved from
@@ -284,6 +331,12 @@ template <class T> struct Display<alloc::rc::Rc<T>> {
     requires Implements<Display, T>
   {
     return Display<T>::fmt(shared.get(), f);
+  }
+};
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::rc::Rc<T>> {
+  static Result fmt(const alloc::rc::Rc<T>& shared, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(shared.as_ptr()));
   }
 };
 template <class T> struct Debug<alloc::rc::Weak<T>> {

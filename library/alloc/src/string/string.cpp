@@ -194,10 +194,22 @@ void String::insert_str(usize index, Str text, Location at) {
     detail::not_char_boundary("idx", at);
   const usize count = text.len();
   const usize old = len();
+  const Option<usize> own = vec_.index_of(text.data());
   vec_.reserve(count);
   u8* bytes = vec_.as_mut_ptr();
   __builtin_memmove(bytes + index + count, bytes + index, old - index);
-  if (count != 0) __builtin_memcpy(bytes + index, text.data(), count);
+  if (count == 0) return;
+  if (own.is_none()) {
+    __builtin_memcpy(bytes + index, text.data(), count);
+  } else {
+    // A view of our own text, found again in the (possibly new) block: the
+    // part before `index` stayed, the rest moved up by `count` with the
+    // tail. Neither part overlaps the gap being filled.
+    const usize from = *own;
+    const usize head = from >= index ? 0 : index - from < count ? index - from : count;
+    if (head != 0) __builtin_memcpy(bytes + index, bytes + from, head);
+    if (head != count) __builtin_memcpy(bytes + index + head, bytes + from + head + count, count - head);
+  }
   vec_.set_len(old + count);
 }
 
@@ -257,6 +269,46 @@ core::fmt::Result String::write_str(Str text) {
 core::fmt::Result String::write_char(Char c) {
   push(c);
   return Ok();
+}
+
+namespace {
+
+// Formats into a String whose own text the arguments may view: on the
+// first growth the original block is set aside instead of freed, and freed
+// when formatting is done.
+class KeepOriginalSink final : public core::fmt::Write {
+public:
+  KeepOriginalSink(String& target, Vec<u8>& bytes) : target_(target), bytes_(bytes) {}
+
+  core::fmt::Result write_str(Str text) override {
+    const usize length = bytes_.len();
+    // An empty String has no text to view.
+    if (!kept_ && length != 0 && bytes_.capacity() - length < text.len()) {
+      usize required;
+      if (__builtin_add_overflow(length, text.len(), &required)) raw_vec::capacity_overflow();
+      const usize doubled = 2 * bytes_.capacity();
+      Vec<u8> grown = Vec<u8>::with_capacity(required > doubled ? required : doubled);
+      grown.extend_from_slice(bytes_.as_slice());
+      original_ = ::std::move(bytes_);
+      bytes_ = ::std::move(grown);
+      kept_ = true;
+    }
+    target_.push_str(text);
+    return Ok();
+  }
+
+private:
+  String& target_;
+  Vec<u8>& bytes_;
+  Vec<u8> original_;
+  bool kept_ = false;
+};
+
+} // namespace
+
+core::fmt::Result String::write_fmt(core::fmt::Arguments args) {
+  KeepOriginalSink sink(*this, vec_);
+  return core::fmt::write(sink, args);
 }
 
 String FromUtf8Error::into_utf8_lossy() {

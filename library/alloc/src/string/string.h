@@ -165,13 +165,20 @@ public:
     u8 buffer[4];
     push_str(c.encode_utf8(buffer));
   }
-  // Appends `text`, growing amortised.
+  // Appends `text`, growing amortised; `text` may be a view of this
+  // String's own text.
   void push_str(Str text) {
     // The length is read once: the copied bytes could alias it.
     const usize length = vec_.len();
     const usize count = text.len();
-    vec_.reserve(count);
-    if (count != 0) __builtin_memcpy(vec_.as_mut_ptr() + length, text.data(), count);
+    const u8* from = text.data();
+    if (vec_.capacity() - length < count) [[unlikely]] {
+      // Growing frees the block that a view of our own text points into.
+      const Option<usize> own = vec_.index_of(from);
+      vec_.reserve(count);
+      if (own.is_some()) from = vec_.as_ptr() + *own;
+    }
+    if (count != 0) __builtin_memcpy(vec_.as_mut_ptr() + length, from, count);
     vec_.set_len(length + count);
   }
 
@@ -204,6 +211,7 @@ public:
     u8 buffer[4];
     insert_str(index, c.encode_utf8(buffer), at);
   }
+  // `text` may be a view of this String's own text.
   void insert_str(usize index, Str text, Location at = Location::caller());
   // The bytes [at, len) as a new String; this one keeps [0, at). Panics
   // "assertion failed: self.is_char_boundary(at)".
@@ -220,9 +228,13 @@ public:
   // Should `keep` panic, the String keeps what it had accepted so far.
   template <class Keep> void retain(Keep&& keep);
 
-  // The text sink: never fails.
+  // The text sink: never fails. The arguments of `write_fmt` may view this
+  // String's own text: the block they point into stays until the call
+  // returns, even when the String grows meanwhile. (`fmt::write` called on a
+  // String directly has no such guard.)
   core::fmt::Result write_str(Str text) override;
   core::fmt::Result write_char(Char c) override;
+  core::fmt::Result write_fmt(core::fmt::Arguments args) override;
 
   friend bool operator==(const String& a, const String& b) { return a.as_str() == b.as_str(); }
   friend bool operator==(const String& a, Str b) { return a.as_str() == b; }

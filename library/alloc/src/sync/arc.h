@@ -20,9 +20,15 @@
 // when a count has passed the largest isize: only leaked owners get there,
 // and the check keeps the count from ever wrapping.
 //
+// Made from a box (`Arc<T>::from(box)`), from a view or a vector, written
+// through `get_mut` (a shared slice too) and shown by `{:p}` as Rc is.
+//
 // Both are move-only; copying is `clone()`. A moved-from or consumed
 // handle may only be destroyed or assigned to. A default Weak has no block
-// and never upgrades. Debug and Display forward to the value; Debug of a
+// and never upgrades. A value whose destructor may panic makes dropping the
+// last strong owner potentially-throwing: the owners' weak reference still
+// goes (so Weak handles stop upgrading and free the block), and the panic
+// goes on. Debug and Display forward to the value; Debug of a
 // Weak is "(Weak)".
 #pragma once
 
@@ -32,6 +38,7 @@
 #include "alloc/src/sync/arc_overflow.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/mem/trivially_relocatable.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"
@@ -90,6 +97,9 @@ template <class T> class Arc {
   using Shape = rc::detail::Shape<T>;
   using Extent = typename Shape::Extent;
   static constexpr bool UNSIZED = Shape::UNSIZED;
+  // Dropping the last owner lets a panic out of the value's destructor
+  // through, after the block's weak reference has gone.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<typename Shape::Element>;
 
 public:
   using Element = typename Shape::Element;
@@ -116,9 +126,25 @@ public:
     const usize count = items.len();
     return Arc(Block::move_elements(items), Extent{count});
   }
+  // The boxed value moved into a new block, once; the box's block is then
+  // freed.
+  static Arc from(boxed::Box<T> owner)
+    requires(!UNSIZED && ::std::is_move_constructible_v<T>)
+  {
+    return Arc(Block::make_value(::std::move(*owner)), Extent{});
+  }
+  // The boxed view's elements moved into a new block (their bytes copied
+  // when they may move so); the box's block is then freed.
+  static Arc from(boxed::Box<T> owner)
+    requires UNSIZED
+  {
+    const boxed::RawParts<Element> parts = owner.into_raw_parts();
+    vec::Vec<Element> items = vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len);
+    return Arc(Block::move_elements(items), Extent{parts.len});
+  }
 
   Arc(Arc&& other) noexcept : block_(::std::exchange(other.block_, nullptr)), extent_(other.extent_) {}
-  Arc& operator=(Arc&& other) noexcept {
+  Arc& operator=(Arc&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
       release();
       block_ = ::std::exchange(other.block_, nullptr);
@@ -128,7 +154,7 @@ public:
   }
   Arc(const Arc&) = delete;
   Arc& operator=(const Arc&) = delete;
-  ~Arc() { release(); }
+  ~Arc() noexcept(NOTHROW_DROP) { release(); }
 
   // Another strong owner of the same value. Panics "Arc counter overflow"
   // when the strong count has passed the largest isize.
@@ -159,6 +185,8 @@ public:
   }
 
   typename Shape::Ref get() const { return Shape::view(Block::elements(block_), extent_); }
+  // The value's address (a view's first element), which `{:p}` shows.
+  const Element* as_ptr() const { return Block::elements(block_); }
   typename Shape::Ref operator*() const { return get(); }
   auto operator->() const {
     if constexpr (UNSIZED) {
@@ -185,6 +213,14 @@ public:
     if (!is_unique()) return None;
     return *Block::elements(block_);
   }
+  // A shared slice's elements for writing when this is the block's only
+  // owner, strong or weak.
+  Option<SliceMut<Element>> get_mut()
+    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
+  {
+    if (!is_unique()) return None;
+    return SliceMut<Element>(Block::elements(block_), extent_.len);
+  }
   // The value for writing, made unique first: shared with other strong
   // owners, it is duplicated into a new block for this one; shared with Weak
   // handles only, it moves into a new block and they stop upgrading.
@@ -202,8 +238,8 @@ public:
       // block, whose owners' weak reference goes.
       Arc fresh = make(::std::move(*value));
       detail::Counts* old = ::std::exchange(block_, ::std::exchange(fresh.block_, nullptr));
+      const core::mem::OnExit weak([old] { detail::drop_weak<Block>(old, 1); });
       value->~T();
-      detail::drop_weak<Block>(old, 1);
     } else {
       __atomic_store_n(&block_->strong, 1, __ATOMIC_RELEASE);
     }
@@ -270,20 +306,22 @@ private:
     struct Release {
       detail::Counts* block;
       T* value;
-      ~Release() {
+      ~Release() noexcept(NOTHROW_DROP) {
+        const core::mem::OnExit weak([block = block] { detail::drop_weak<Block>(block, 1); });
         value->~T();
-        detail::drop_weak<Block>(block, 1);
       }
     } release{block, value};
     return T(::std::move(*value));
   }
-  void release() {
+  void release() noexcept(NOTHROW_DROP) {
     detail::Counts* block = ::std::exchange(block_, nullptr);
     if (block == nullptr) return;
     if (__atomic_fetch_sub(&block->strong, 1, __ATOMIC_RELEASE) != 1) return;
     detail::acquire_count(&block->strong);
-    boxed::detail::destroy_elements(Block::elements(block), extent_.count());
-    detail::drop_weak<Block>(block, extent_.count());
+    // The owners' weak reference goes even when a destructor panics.
+    const usize count = extent_.count();
+    const core::mem::OnExit weak([block, count] { detail::drop_weak<Block>(block, count); });
+    boxed::detail::destroy_elements(Block::elements(block), count);
   }
 
   detail::Counts* block_; // null once moved from
@@ -381,6 +419,12 @@ template <class T> struct Display<alloc::sync::Arc<T>> {
     requires Implements<Display, T>
   {
     return Display<T>::fmt(shared.get(), f);
+  }
+};
+// `{:p}`: the address of the value (a view's first element).
+template <class T> struct Pointer<alloc::sync::Arc<T>> {
+  static Result fmt(const alloc::sync::Arc<T>& shared, Formatter& f) {
+    return f.pointer_fmt_inner(reinterpret_cast<usize>(shared.as_ptr()));
   }
 };
 template <class T> struct Debug<alloc::sync::Weak<T>> {

@@ -13,12 +13,22 @@
 // `split_off` with their own. References into a Vec are invalidated by any
 // operation that may grow it.
 //
+// An element whose destructor may panic (declared `noexcept(false)`) makes
+// the vector's destruction, `truncate`, `clear` and move assignment
+// potentially-throwing too: every element is still destroyed once and the
+// block freed, and the panic goes on to the caller. A class holding a Vec of
+// itself states its own destructor's exception specification (`~Node()
+// noexcept = default;`, with its moves defaulted too, since a declared
+// destructor suppresses them), because the implicit one would depend on
+// itself.
+//
 // `into_boxed_slice` gives the elements to a Box<Slice<T>> (boxed/box.h)
 // in a block of exactly their count: the spare capacity is given back
 // first, so an exact vector hands over its block without reallocating.
 #pragma once
 
 #include "alloc/src/raw_vec/raw_vec.h"
+#include "core/src/mem/destroy.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/panicking/panicking.h"
@@ -53,6 +63,9 @@ namespace detail {
 
 template <class T> class Vec {
   static constexpr bool BITWISE = raw_vec::is_trivially_relocatable<T>;
+  // Whether the elements' destructors may panic: the operations that
+  // destroy elements then let the panic through, after destroying the rest.
+  static constexpr bool NOTHROW_DROP = ::std::is_nothrow_destructible_v<T>;
 
 public:
   using value_type = T;
@@ -92,9 +105,13 @@ public:
   }
 
   Vec(Vec&& other) noexcept : buf_(::std::move(other.buf_)), len_(other.len_) { other.len_ = 0; }
-  Vec& operator=(Vec&& other) noexcept {
+  Vec& operator=(Vec&& other) noexcept(NOTHROW_DROP) {
     if (this != &other) {
-      destroy_range(0, len());
+      // Should an element's destructor panic, this vector is left empty
+      // with its old block and `other` is untouched.
+      const usize old = len();
+      len_ = 0;
+      destroy_range(0, old);
       buf_ = ::std::move(other.buf_);
       len_ = other.len_;
       other.len_ = 0;
@@ -103,7 +120,9 @@ public:
   }
   Vec(const Vec&) = delete;
   Vec& operator=(const Vec&) = delete;
-  ~Vec() { destroy_range(0, len()); }
+  // The block is freed by the buffer's destructor, which runs even when an
+  // element's destructor panics.
+  ~Vec() noexcept(NOTHROW_DROP) { destroy_range(0, len()); }
 
   // A copy with capacity equal to the length.
   Vec clone() const
@@ -251,30 +270,49 @@ public:
 
   // Keeps the first `length` elements and destroys the rest; nothing when
   // the vector is not longer. The capacity stays.
-  void truncate(usize length) {
+  void truncate(usize length) noexcept(NOTHROW_DROP) {
     if (length >= len()) return;
     const usize old = len();
     len_ = length;
     destroy_range(length, old);
   }
-  void clear() { truncate(0); }
+  void clear() noexcept(NOTHROW_DROP) { truncate(0); }
 
-  // Appends a copy of each element of `elements`.
+  // Appends a copy of each element of `elements`, which may be a view of
+  // this vector's own elements.
   void extend_from_slice(Slice<T> elements)
     requires ::std::is_copy_constructible_v<T>
   {
     const usize count = elements.len();
-    buf_.reserve(len(), count);
+    const T* from = elements.data();
+    if (buf_.needs_to_grow(len(), count)) [[unlikely]] {
+      // Growing frees the block a view of our own elements points into:
+      // find them again in the new one.
+      const Option<usize> own = index_of(from);
+      buf_.reserve(len(), count);
+      if (own.is_some()) from = buf_.ptr() + *own;
+    }
     T* p = buf_.ptr() + len();
     if constexpr (::std::is_trivially_copyable_v<T>) {
-      if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(elements.data()), count * sizeof(T));
+      if (count != 0) __builtin_memcpy(static_cast<void*>(p), static_cast<const void*>(from), count * sizeof(T));
       len_ = len() + count;
     } else {
+      // The copies go after the length and the sources lie before it, so a
+      // view of our own elements is never overwritten.
       for (usize i = 0; i < count; ++i) {
-        ::new (static_cast<void*>(p + i)) T(elements.data()[i]);
+        ::new (static_cast<void*>(p + i)) T(from[i]);
         len_ = len() + 1;
       }
     }
+  }
+
+  // The index of `element` when it is one of this vector's elements.
+  Option<usize> index_of(const T* element) const {
+    // Compared as addresses: `element` may belong to another object.
+    const auto at = reinterpret_cast<__UINTPTR_TYPE__>(element);
+    const auto first = reinterpret_cast<__UINTPTR_TYPE__>(buf_.ptr());
+    if (at < first || at >= first + len() * sizeof(T)) return None;
+    return (at - first) / sizeof(T);
   }
 
   // The elements [at, len) moved into a new vector (capacity len - at);
@@ -338,11 +376,10 @@ public:
 
 private:
   explicit Vec(raw_vec::RawVec<T>&& buf) : buf_(::std::move(buf)), len_(0) {}
-  void destroy_range(usize from, usize to) {
-    if constexpr (!::std::is_trivially_destructible_v<T>) {
-      T* p = buf_.ptr();
-      for (usize i = from; i < to; ++i) p[i].~T();
-    }
+  // Every element in [from, to) is destroyed once, even when one of their
+  // destructors panics. The caller has already taken them out of the length.
+  void destroy_range(usize from, usize to) noexcept(NOTHROW_DROP) {
+    core::mem::destroy_elements(buf_.ptr() + from, to - from);
   }
 
   raw_vec::RawVec<T> buf_;

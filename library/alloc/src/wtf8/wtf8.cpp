@@ -90,6 +90,13 @@ Wtf8Buf Wtf8::to_owned() const {
 }
 
 void Wtf8::clone_into(Wtf8Buf& target) const {
+  if (!bytes_.is_empty() && target.owns(bytes_.data())) [[unlikely]] {
+    // A view of the target's own bytes: clearing the target first would
+    // leave it viewing the spare capacity.
+    const vec::Vec<u8> copy = vec::Vec<u8>::from_slice(bytes_);
+    Wtf8::from_bytes_unchecked(copy.as_slice()).clone_into(target);
+    return;
+  }
   target.clear();
   target.push_wtf8(*this);
 }
@@ -136,6 +143,13 @@ void Wtf8Buf::push(u32 code_point) {
 
 void Wtf8Buf::push_wtf8(Wtf8 other) {
   Slice<u8> bytes = other.as_bytes();
+  if (!bytes.is_empty() && bytes_.index_of(bytes.data()).is_some()) [[unlikely]] {
+    // A view of our own bytes would change under the surrogate joining and
+    // move when the buffer grows: append a copy.
+    const Vec<u8> copy = Vec<u8>::from_slice(bytes);
+    push_wtf8(Wtf8::from_bytes_unchecked(copy.as_slice()));
+    return;
+  }
   const Option<u32> lead = final_lead_surrogate();
   const Option<u32> trail = initial_trail_surrogate(bytes);
   if (lead.is_some() && trail.is_some()) {

@@ -169,6 +169,8 @@ public:
   // Appends `other`, joining a lead surrogate at the end of this string
   // with a trail surrogate at the start of `other`.
   void push_wtf8(Wtf8 other);
+  // Whether `byte` is one of this buffer's bytes (a view of its own text).
+  bool owns(const u8* byte) const { return bytes_.index_of(byte).is_some(); }
 
   // The bytes as a String when they hold no surrogate (known, or found by
   // a scan); otherwise this buffer back, unchanged.

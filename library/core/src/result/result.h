@@ -50,6 +50,14 @@ namespace detail {
 // itself trivially copyable, so small results travel in registers, and do
 // so on every compiler; otherwise it copies, moves and destroys the side it
 // holds. `Ok` of a Result<void, E> is the empty type Unit.
+//
+// The flag comes first, then the union: the layout of a plain struct of a
+// flag and a value. With the flag after the union, g++ 12 built a returned
+// Result<u32, ParseIntError> piece by piece in memory and then loaded it
+// whole into the return register, a load the store buffer cannot forward (a
+// stall of some twenty cycles per call); with the flag first it builds the
+// value in registers, as it does the plain struct. The size is the same
+// either way, and the layout is one for both compilers.
 struct Unit {};
 struct OkTag {};
 struct ErrTag {};
@@ -57,29 +65,29 @@ template <class T> using Stored = ::std::conditional_t<::std::is_void_v<T>, Unit
 
 template <class T, class E, bool Trivial = ::std::is_trivially_copyable_v<T> && ::std::is_trivially_copyable_v<E>>
 struct ResultStorage {
+  bool is_ok_;
   union {
     T value_;
     E error_;
   };
-  bool is_ok_;
 
   template <class... Args>
-  constexpr ResultStorage(OkTag, Args&&... args) : value_(::std::forward<Args>(args)...), is_ok_(true) {}
+  constexpr ResultStorage(OkTag, Args&&... args) : is_ok_(true), value_(::std::forward<Args>(args)...) {}
   template <class F>
-  constexpr ResultStorage(ErrTag, F&& error) : error_(::std::forward<F>(error)), is_ok_(false) {}
+  constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
 };
 
 template <class T, class E> struct ResultStorage<T, E, false> {
+  bool is_ok_;
   union {
     T value_;
     E error_;
   };
-  bool is_ok_;
 
   template <class... Args>
-  constexpr ResultStorage(OkTag, Args&&... args) : value_(::std::forward<Args>(args)...), is_ok_(true) {}
+  constexpr ResultStorage(OkTag, Args&&... args) : is_ok_(true), value_(::std::forward<Args>(args)...) {}
   template <class F>
-  constexpr ResultStorage(ErrTag, F&& error) : error_(::std::forward<F>(error)), is_ok_(false) {}
+  constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
   constexpr ResultStorage(const ResultStorage& other)
     requires ::std::is_copy_constructible_v<T> && ::std::is_copy_constructible_v<E>
       : is_ok_(other.is_ok_) {

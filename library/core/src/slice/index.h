@@ -15,10 +15,12 @@
 // start..end+1 and counts as inverted only when start > end + 1, so 3..=2 is
 // the empty range at 3; its end is beyond the length when end >= length
 // (end > length once it is exhausted, since an exhausted range is the empty
-// range at its end), and the report names the end as written: 0..=5 on
-// five elements is "range end index 5 out of range for slice of length 5".
-// The end is compared before end + 1 is formed, so an end of the largest
-// usize cannot wrap.
+// range at its end), and the report names the exclusive end it stands for:
+// 0..=5 on five elements is "range end index 6 out of range for slice of
+// length 5". An inclusive end at the largest usize has no exclusive form;
+// it reports "range end index {end} is the maximum index: an inclusive
+// range cannot end there (slice of length {length})". The end is compared
+// before end + 1 is formed, so it cannot wrap.
 //
 // Every reporter is cold and out of line, never returns, and reports the
 // Location it is given: the caller's. Nothing here allocates.
@@ -38,19 +40,24 @@ namespace vesk::core::slice::index {
 // Why a range does not fit a length.
 class [[gnu::visibility("default")]] RangeError {
 public:
-  enum class Kind : u8 { Inverted, EndOutOfBounds };
+  enum class Kind : u8 { Inverted, EndOutOfBounds, InclusiveEndAtMaximum };
 
   // start > end, for the exclusive form of the range.
   static constexpr RangeError inverted(usize start, usize end) { return RangeError(Kind::Inverted, start, end); }
   // `end` lies beyond the length.
   static constexpr RangeError end_out_of_bounds(usize end) { return RangeError(Kind::EndOutOfBounds, 0, end); }
+  // An inclusive range ends at the largest usize: no exclusive end exists.
+  static constexpr RangeError inclusive_end_at_maximum() {
+    return RangeError(Kind::InclusiveEndAtMaximum, 0, ~usize{0});
+  }
 
   constexpr Kind kind() const { return kind_; }
   constexpr usize start() const { return start_; }
   constexpr usize end() const { return end_; }
 
   // `slice_index_fail` of (start, end) for an inverted range, of (0, end)
-  // for an end beyond the length.
+  // for an end beyond the length; the maximum-index message for an
+  // inclusive end at the largest usize.
   [[noreturn, gnu::cold]] void report(usize length, const panic::Location& location) const;
 
   friend constexpr bool operator==(const RangeError&, const RangeError&) = default;
@@ -73,7 +80,10 @@ constexpr result::Result<ops::Range, RangeError> try_range(ops::RangeInclusive r
     if (range.end > length) return result::Err(RangeError::end_out_of_bounds(range.end));
     return result::Ok(ops::Range{range.end, range.end});
   }
-  if (range.end >= length) return result::Err(RangeError::end_out_of_bounds(range.end));
+  if (range.end >= length) {
+    if (range.end == ~usize{0}) return result::Err(RangeError::inclusive_end_at_maximum());
+    return result::Err(RangeError::end_out_of_bounds(range.end + 1));
+  }
   if (range.start > range.end + 1) return result::Err(RangeError::inverted(range.start, range.end + 1));
   return result::Ok(ops::Range{range.start, range.end + 1});
 }

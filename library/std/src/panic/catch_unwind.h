@@ -102,10 +102,17 @@ __vesk_try(vesk::std::panic::detail::CallFn call, void* data, vesk::std::panic::
 
 namespace vesk::std::panic {
 
+// Any callable that can be called with no arguments: a lambda, an object
+// with operator(), a function or a pointer to one, by value or by
+// reference.
 template <class F, class R = ::std::invoke_result_t<F&>> Result<R, Payload> catch_unwind(F&& callable) {
   using Callable = ::std::remove_reference_t<F>;
   detail::CaughtPayload caught;
-  if constexpr (::std::is_void_v<R> || detail::returned_in_register<R>) {
+  if constexpr (::std::is_function_v<Callable>) {
+    // A function is not an object whose address can be the data: its
+    // pointer, a temporary of this frame, is.
+    return catch_unwind(&callable);
+  } else if constexpr (::std::is_void_v<R> || detail::returned_in_register<R>) {
     R (*const call)(void*) = [](void* data) -> R { return (*static_cast<Callable*>(data))(); };
     const detail::TryResult outcome = __veskc::__vesk_try(reinterpret_cast<detail::CallFn>(call),
                                                           detail::erase(callable), &detail::catch_payload, &caught);
@@ -135,9 +142,13 @@ template <class F, class R = ::std::invoke_result_t<F&>> Result<R, Payload> catc
 
 template <class F> void abort_on_unwind(F&& callable) {
   using Callable = ::std::remove_reference_t<F>;
-  void (*const call)(void*) = [](void* data) { (*static_cast<Callable*>(data))(); };
-  (void)__veskc::__vesk_try(reinterpret_cast<detail::CallFn>(call), detail::erase(callable), &detail::cannot_unwind,
-                            nullptr);
+  if constexpr (::std::is_function_v<Callable>) {
+    abort_on_unwind(&callable);
+  } else {
+    void (*const call)(void*) = [](void* data) { (*static_cast<Callable*>(data))(); };
+    (void)__veskc::__vesk_try(reinterpret_cast<detail::CallFn>(call), detail::erase(callable), &detail::cannot_unwind,
+                              nullptr);
+  }
 }
 
 } // namespace vesk::std::panic

@@ -15,11 +15,16 @@ const u8 CANARY = 0;
 
 namespace {
 
+const ForeignTypeRecord PANIC_TYPE{nullptr, "panic in a function that cannot unwind"};
+
 void free_exception(Exception* exception) {
-  __veskc::__vesk_dealloc(reinterpret_cast<u8*>(exception), sizeof(Exception), alignof(Exception));
+  u8* block = reinterpret_cast<u8*>(exception) - offsetof(ExceptionBlock, exception);
+  __veskc::__vesk_dealloc(block, sizeof(ExceptionBlock), alignof(ExceptionBlock));
 }
 
 } // namespace
+
+const ForeignPrimaryRecord FOREIGN_PRIMARY{&PANIC_TYPE, {}};
 
 // Our exception destroyed by foreign code that caught it without rethrowing.
 void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* header) {

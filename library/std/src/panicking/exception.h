@@ -7,6 +7,16 @@
 // It lives while the unwinder carries it and ends in exactly one of: a catch
 // point (`__vesk_panic_cleanup`), destruction by foreign code
 // (`exception_cleanup`, then abort), or process abort.
+//
+// The object is not alone in its block: an 80-byte prefix comes first. The
+// C++ runtime's terminate path (a panic that reaches a noexcept frame of a
+// C++ program) looks at the class of the exception it was given, sees the
+// lowest bit set, takes our object for a dependent C++ exception and reads
+// a pointer from the word 80 bytes before it, then the type record of the
+// "primary exception" that pointer leads to. The prefix makes that read
+// land on a record of ours, whose type is named "panic in a function that
+// cannot unwind", so the program reports that name and aborts instead of
+// following a heap word.
 #pragma once
 
 #include "alloc/src/boxed/any_box.h"
@@ -44,6 +54,39 @@ static_assert(offsetof(Exception, header) == 0, "the header's address is the obj
 static_assert(offsetof(Exception, canary) == 32);
 static_assert(sizeof(Exception) == 64 && alignof(Exception) == 16);
 
+// What the C++ runtime reads where it expects a type record: a dispatch
+// table word it does not use on that path, then the name.
+struct ForeignTypeRecord {
+  const void* vtable;
+  const char* name;
+};
+// Shaped as the C++ runtime's header of a primary exception, which ends
+// where the thrown object begins: its first word is the type record.
+struct ForeignPrimaryRecord {
+  const ForeignTypeRecord* exception_type;
+  u8 unused[104];
+};
+static_assert(sizeof(ForeignPrimaryRecord) == 112);
+// Shaped as the part of a dependent C++ exception that comes before its
+// unwinder header: its first word points just past a primary record.
+struct alignas(16) ForeignPrefix {
+  const void* primary_exception;
+  u8 unused[72];
+};
+static_assert(sizeof(ForeignPrefix) == 80);
+
+// The allocation: the prefix, then the object.
+struct ExceptionBlock {
+  ForeignPrefix prefix;
+  Exception exception;
+};
+static_assert(offsetof(ExceptionBlock, exception) == 80 && alignof(ExceptionBlock) == 16);
+
+extern const ForeignPrimaryRecord FOREIGN_PRIMARY;
+inline const void* foreign_primary_exception() {
+  return reinterpret_cast<const u8*>(&FOREIGN_PRIMARY) + sizeof(ForeignPrimaryRecord);
+}
+
 // Its address tells this copy of the runtime from another one loaded into
 // the same process: same class, other canary.
 extern const u8 CANARY;
@@ -60,12 +103,16 @@ void exception_cleanup(_Unwind_Reason_Code reason, _Unwind_Exception* header);
 // destructor is alive across the raise: a landing pad here would stop the
 // cleanup phase in this frame for nothing.
 [[gnu::always_inline]] inline u32 raise_exception(RawPayload cause) {
-  u8* block = __veskc::__vesk_alloc(sizeof(Exception), alignof(Exception));
-  if (block == nullptr) [[unlikely]] {
+  u8* memory = __veskc::__vesk_alloc(sizeof(ExceptionBlock), alignof(ExceptionBlock));
+  if (memory == nullptr) [[unlikely]] {
     { alloc::boxed::AnyBox dropped = cause.into_box(); }
+    // The request reported is the exception object's; the prefix is this
+    // library's own business.
     __veskc::__vesk_alloc_error_handler(sizeof(Exception), alignof(Exception));
   }
-  auto* exception = reinterpret_cast<Exception*>(block);
+  auto* block = reinterpret_cast<ExceptionBlock*>(memory);
+  block->prefix.primary_exception = foreign_primary_exception();
+  Exception* exception = &block->exception;
   exception->header.exception_class = EXCEPTION_CLASS;
   exception->header.exception_cleanup = &exception_cleanup;
   exception->header.private_1 = 0;
