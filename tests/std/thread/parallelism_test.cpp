@@ -118,7 +118,9 @@ TEST(AvailableParallelism, TheAffinityMaskLoweredToTheQuota) {
   EXPECT_EQ(vesk::std::sys::thread::available_parallelism_with(1).value(), 1u);
   // A quota below one CPU still leaves one.
   EXPECT_EQ(vesk::std::sys::thread::available_parallelism_with(0).value(), 1u);
-  if (cpus >= 2) EXPECT_EQ(vesk::std::sys::thread::available_parallelism_with(cpus - 1).value(), cpus - 1);
+  if (cpus >= 2) {
+    EXPECT_EQ(vesk::std::sys::thread::available_parallelism_with(cpus - 1).value(), cpus - 1);
+  }
 
   const auto here = vesk::std::thread::available_parallelism();
   ASSERT_TRUE(here.is_ok());
