@@ -40,18 +40,23 @@ namespace vesk::std::sync {
 
 namespace detail {
 
+struct Empty {};
+
 // The value in place, destroyed only when the Once completed. Trivially
 // destructible when T is, so a static of it registers no destructor.
 template <class T, bool Trivial = ::std::is_trivially_destructible_v<T>> struct OnceLockStorage {
-  constexpr OnceLockStorage() {}
+  // A constant initialiser must leave the union with an active member, so
+  // the empty one is active until a value is stored.
+  constexpr OnceLockStorage() : empty() {}
   Once once;
   union {
+    Empty empty;
     T value;
   };
 };
 
 template <class T> struct OnceLockStorage<T, false> {
-  constexpr OnceLockStorage() {}
+  constexpr OnceLockStorage() : empty() {}
   OnceLockStorage(const OnceLockStorage&) = delete;
   OnceLockStorage& operator=(const OnceLockStorage&) = delete;
   ~OnceLockStorage() {
@@ -59,6 +64,7 @@ template <class T> struct OnceLockStorage<T, false> {
   }
   Once once;
   union {
+    Empty empty;
     T value;
   };
 };

@@ -2,7 +2,7 @@
 // condition variable of `vesk::std::sync`).
 //
 //   auto guard = state.lock().unwrap();
-//   guard = ready.wait_while(std::move(guard), [](State& s) { return !s.done; }).unwrap();
+//   guard = ready.wait_while(::std::move(guard), [](State& s) { return !s.done; }).unwrap();
 //
 // - `wait(guard)` releases the guard's mutex, sleeps until notified (or
 //   spuriously), takes the mutex again and hands the guard back, inside a
@@ -59,12 +59,9 @@ public:
 
   template <class T, class Condition>
   LockResult<MutexGuard<T>> wait_while(MutexGuard<T> guard, Condition condition) {
-    while (condition(*guard)) {
-      auto result = wait(::std::move(guard));
-      if (result.is_err()) return result;
-      guard = result.release_value();
-    }
-    return Ok(::std::move(guard));
+    Mutex<T>& lock = *guard.lock_;
+    while (condition(lock.value_)) inner_.wait(lock.inner_);
+    return checked(lock, ::std::move(guard));
   }
 
   template <class T>
@@ -78,15 +75,20 @@ public:
   template <class T, class Condition>
   LockResult<::std::pair<MutexGuard<T>, WaitTimeoutResult>>
   wait_timeout_while(MutexGuard<T> guard, core::time::Duration timeout, Condition condition) {
+    Mutex<T>& lock = *guard.lock_;
     const time::Instant start = time::Instant::now();
-    while (condition(*guard)) {
+    bool timed_out = false;
+    // The guard stays in place: each wait releases and retakes the raw
+    // lock under it.
+    while (condition(lock.value_)) {
       const core::time::Duration elapsed = start.elapsed();
-      if (elapsed >= timeout) return pair_checked(*guard.lock_, ::std::move(guard), WaitTimeoutResult(true));
-      auto result = wait_timeout(::std::move(guard), timeout - elapsed);
-      if (result.is_err()) return result;
-      guard = ::std::move(result.value().first);
+      if (elapsed >= timeout) {
+        timed_out = true;
+        break;
+      }
+      (void)inner_.wait_timeout(lock.inner_, timeout - elapsed);
     }
-    return pair_checked(*guard.lock_, ::std::move(guard), WaitTimeoutResult(false));
+    return pair_checked(lock, ::std::move(guard), WaitTimeoutResult(timed_out));
   }
 
   void notify_one() { inner_.notify_one(); }
