@@ -134,8 +134,7 @@ TEST(OnceStress, RacingCallersSomeOfWhichPanic) {
     ::std::vector<::std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
-        while (go.load() == 0) {
-        }
+        while (go.load() == 0) ::std::this_thread::yield();
         const auto outcome = catch_unwind([&] {
           once.call_once_force([&](const OnceState& state) {
             if (running.fetch_add(1) != 0) ++overlaps;
@@ -235,8 +234,7 @@ TEST(OnceLockStress, RacingGetOrInitRunsOneInitialiser) {
   ::std::vector<::std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      while (go.load() == 0) {
-      }
+      while (go.load() == 0) ::std::this_thread::yield();
       seen[t] = &lock.get_or_init([&] {
         ++runs;
         return ::std::string("made by ") + ::std::to_string(t);
