@@ -185,21 +185,27 @@ void once_std(benchmark::State& state) {
   for (auto _ : state) ::std::call_once(STD_ONCE, set_once_value);
   state.SetItemsProcessed(state.iterations());
 }
+// Each variant reads the value into a register, so all pay the same for it.
 void once_lock_vesk(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(VESK_ONCE_LOCK.get_or_init([] { return u64{42}; }));
+  for (auto _ : state) {
+    u64 value = VESK_ONCE_LOCK.get_or_init([] { return u64{42}; });
+    benchmark::DoNotOptimize(value);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 void once_lock_absl(benchmark::State& state) {
   for (auto _ : state) {
     absl::call_once(ABSL_ONCE, set_once_value);
-    benchmark::DoNotOptimize(ONCE_VALUE);
+    u64 value = ONCE_VALUE;
+    benchmark::DoNotOptimize(value);
   }
   state.SetItemsProcessed(state.iterations());
 }
 void once_lock_pthread(benchmark::State& state) {
   for (auto _ : state) {
     pthread_once(&PTHREAD_ONCE, set_once_value);
-    benchmark::DoNotOptimize(ONCE_VALUE);
+    u64 value = ONCE_VALUE;
+    benchmark::DoNotOptimize(value);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -77,11 +77,13 @@ TEST(Once, APanickedInitialiserPoisonsUntilAForcedRunCompletes) {
   (void)catch_unwind([&] { once.call_once([] { core::panicking::panic("first attempt", HERE); }); });
   EXPECT_FALSE(once.is_completed());
 
-  const Location call_site = Location::caller();
-  const auto caught = vesk::testing::catch_panic([&] { once.call_once([] {}, call_site); });
+  const u32 call_line = __LINE__ + 1;
+  const auto caught = vesk::testing::catch_panic([&] { once.call_once([] {}); });
   EXPECT_TRUE(caught.panicked);
   EXPECT_EQ(caught.message, "Once instance has previously been poisoned");
-  EXPECT_NE(caught.report.find(::std::to_string(call_site.line)), ::std::string::npos) << caught.report;
+  // The report names the caller's line, not the library's.
+  EXPECT_NE(caught.report.find("once_test.cpp:" + ::std::to_string(call_line) + ":"), ::std::string::npos)
+      << caught.report;
   VESK_EXPECT_PANIC(once.wait(), "Once instance has previously been poisoned");
 
   bool saw_poisoned = false;

@@ -4,8 +4,8 @@
 
 namespace vesk::std::sync::detail {
 
-void panic_lazy_lock_poisoned(const core::panic::Location& at) {
-  core::panicking::panic("LazyLock instance has previously been poisoned", at);
+void panic_lazy_lock_poisoned(CallSite at) {
+  core::panicking::panic("LazyLock instance has previously been poisoned", at.location());
 }
 
 } // namespace vesk::std::sync::detail

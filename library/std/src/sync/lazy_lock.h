@@ -20,7 +20,7 @@
 // trivial when both types' destructors are.
 #pragma once
 
-#include "core/src/panic/location.h"
+#include "core/src/panic/call_site.h"
 #include "std/src/sync/once.h"
 
 #include <new>
@@ -32,7 +32,7 @@ namespace vesk::std::sync {
 namespace detail {
 
 // "LazyLock instance has previously been poisoned"
-[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_lazy_lock_poisoned(const core::panic::Location& at);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_lazy_lock_poisoned(CallSite at);
 
 template <class T, class F, bool Trivial = ::std::is_trivially_destructible_v<T> && ::std::is_trivially_destructible_v<F>>
 struct LazyLockStorage {
@@ -80,7 +80,7 @@ public:
   LazyLock(const LazyLock&) = delete;
   LazyLock& operator=(const LazyLock&) = delete;
 
-  T& force(core::panic::Location at = core::panic::Location::caller()) {
+  T& force(CallSite at = CallSite::caller()) {
     if (!once.is_completed()) [[unlikely]]
       force_slow(at);
     return value;
@@ -90,7 +90,7 @@ public:
   T* operator->() { return &force(); }
 
 private:
-  [[gnu::noinline]] void force_slow(core::panic::Location at) {
+  [[gnu::noinline]] void force_slow(CallSite at) {
     auto run = [&](OnceState& state) {
       if (state.is_poisoned()) detail::panic_lazy_lock_poisoned(at);
       // Take the initialiser out first: if it panics, the storage already

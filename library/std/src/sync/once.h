@@ -5,6 +5,10 @@
 //   static constinit vesk::std::sync::Once INIT;
 //   INIT.call_once([] { set_up(); });
 //
+// Every operation that may panic reports the caller's line; it is captured
+// as a CallSite (core/src/panic/call_site.h), which costs the fast path
+// nothing.
+//
 // - `call_once(f)`: runs `f()` unless the Once has completed; concurrent
 //   callers sleep until the running one ends. A panic in `f` poisons the
 //   Once and continues to the caller; `call_once` on a poisoned Once panics
@@ -25,6 +29,7 @@
 #pragma once
 
 #include "core/src/fmt/formatter.h"
+#include "core/src/panic/call_site.h"
 #include "core/src/panic/location.h"
 #include "std/src/sync/once_state.h"
 #include "std/src/sys/sync/once/futex.h"
@@ -32,6 +37,8 @@
 #include <type_traits>
 
 namespace vesk::std::sync {
+
+using core::panic::CallSite;
 
 template <class T> class OnceLock;
 template <class T, class F> class LazyLock;
@@ -46,14 +53,14 @@ public:
   Once(const Once&) = delete;
   Once& operator=(const Once&) = delete;
 
-  template <class F> void call_once(F&& f, core::panic::Location at = core::panic::Location::caller()) {
+  template <class F> void call_once(F&& f, CallSite at = CallSite::caller()) {
     if (inner_.is_completed()) [[likely]]
       return;
     using Callable = ::std::remove_reference_t<F>;
     inner_.call(false, {[](void* data, OnceState&) { (*static_cast<Callable*>(data))(); }, erase(f)}, at);
   }
 
-  template <class F> void call_once_force(F&& f, core::panic::Location at = core::panic::Location::caller()) {
+  template <class F> void call_once_force(F&& f, CallSite at = CallSite::caller()) {
     if (inner_.is_completed()) [[likely]]
       return;
     using Callable = ::std::remove_reference_t<F>;
@@ -65,10 +72,10 @@ public:
 
   bool is_completed() const { return inner_.is_completed(); }
 
-  void wait(core::panic::Location at = core::panic::Location::caller()) {
+  void wait(CallSite at = CallSite::caller()) {
     if (!inner_.is_completed()) inner_.wait(false, at);
   }
-  void wait_force(core::panic::Location at = core::panic::Location::caller()) {
+  void wait_force(CallSite at = CallSite::caller()) {
     if (!inner_.is_completed()) inner_.wait(true, at);
   }
 
@@ -83,7 +90,7 @@ private:
   }
 
   // The forcing call with the mutable state, for the lock types built here.
-  template <class F> void call_force_with_state(F& f, core::panic::Location at) {
+  template <class F> void call_force_with_state(F& f, CallSite at) {
     inner_.call(true, {[](void* data, OnceState& state) { (*static_cast<F*>(data))(state); }, erase(f)}, at);
   }
 

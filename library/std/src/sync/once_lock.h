@@ -28,7 +28,7 @@
 #pragma once
 
 #include "core/src/option/option.h"
-#include "core/src/panic/location.h"
+#include "core/src/panic/call_site.h"
 #include "core/src/result/result.h"
 #include "std/src/sync/once.h"
 
@@ -92,27 +92,27 @@ public:
     return None;
   }
 
-  template <class F> T& get_or_init(F&& f, core::panic::Location at = core::panic::Location::caller()) {
+  template <class F> T& get_or_init(F&& f, CallSite at = CallSite::caller()) {
     if (!once.is_completed()) [[unlikely]]
       initialize(f, at);
     return value;
   }
 
   template <class F, class R = ::std::invoke_result_t<F&>>
-  auto get_or_try_init(F&& f, core::panic::Location at = core::panic::Location::caller())
+  auto get_or_try_init(F&& f, CallSite at = CallSite::caller())
       -> Result<T*, ::std::remove_cvref_t<decltype(::std::declval<R&>().error())>> {
     if (once.is_completed()) [[likely]]
       return Ok(&value);
     return try_initialize(f, at);
   }
 
-  Result<void, T> set(T offered, core::panic::Location at = core::panic::Location::caller()) {
+  Result<void, T> set(T offered, CallSite at = CallSite::caller()) {
     auto result = try_insert(::std::move(offered), at);
     if (result.is_ok()) return Ok();
     return Err(::std::move(result.error().second));
   }
 
-  Result<T*, ::std::pair<T*, T>> try_insert(T offered, core::panic::Location at = core::panic::Location::caller()) {
+  Result<T*, ::std::pair<T*, T>> try_insert(T offered, CallSite at = CallSite::caller()) {
     bool taken = false;
     T& stored = get_or_init(
         [&]() -> T {
@@ -124,7 +124,7 @@ public:
     return Ok(&stored);
   }
 
-  T& wait(core::panic::Location at = core::panic::Location::caller()) {
+  T& wait(CallSite at = CallSite::caller()) {
     once.wait_force(at);
     return value;
   }
@@ -132,12 +132,12 @@ public:
   bool is_initialized() const { return once.is_completed(); }
 
 private:
-  template <class F> [[gnu::noinline]] void initialize(F& f, core::panic::Location at) {
+  template <class F> [[gnu::noinline]] void initialize(F& f, CallSite at) {
     auto init = [&](OnceState&) { ::new (static_cast<void*>(&value)) T(f()); };
     once.call_force_with_state(init, at);
   }
 
-  template <class F> [[gnu::noinline]] auto try_initialize(F& f, core::panic::Location at) {
+  template <class F> [[gnu::noinline]] auto try_initialize(F& f, CallSite at) {
     using E = ::std::remove_cvref_t<decltype(f().error())>;
     Option<E> failure;
     auto init = [&](OnceState& state) {

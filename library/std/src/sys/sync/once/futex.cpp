@@ -12,8 +12,8 @@ static_assert(::vesk::std::sync::OnceState::POISONED_STATE == POISONED);
 
 namespace {
 
-[[noreturn, gnu::cold]] void poisoned(const core::panic::Location& location) {
-  core::panicking::panic("Once instance has previously been poisoned", location);
+[[noreturn, gnu::cold]] void poisoned(core::panic::CallSite caller) {
+  core::panicking::panic("Once instance has previously been poisoned", caller.location());
 }
 
 // Alive while an initialiser runs. Its destructor ends the run, on a normal
@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-void Once::call(bool ignore_poisoning, Initializer initializer, const core::panic::Location& location) {
+void Once::call(bool ignore_poisoning, Initializer initializer, core::panic::CallSite caller) {
   u32 word = state_and_waiters_.load(::std::memory_order_acquire);
   while (true) {
     const u32 state = word & STATE_MASK;
@@ -48,7 +48,7 @@ void Once::call(bool ignore_poisoning, Initializer initializer, const core::pani
     case DONE:
       return;
     case POISONED:
-      if (!ignore_poisoning) poisoned(location);
+      if (!ignore_poisoning) poisoned(caller);
       [[fallthrough]];
     case NOT_RUN: {
       if (!state_and_waiters_.compare_exchange_weak(word, IN_PROGRESS | waiters, ::std::memory_order_acquire,
@@ -73,12 +73,12 @@ void Once::call(bool ignore_poisoning, Initializer initializer, const core::pani
   }
 }
 
-void Once::wait(bool ignore_poisoning, const core::panic::Location& location) {
+void Once::wait(bool ignore_poisoning, core::panic::CallSite caller) {
   u32 word = state_and_waiters_.load(::std::memory_order_acquire);
   while (true) {
     const u32 state = word & STATE_MASK;
     if (state == DONE) return;
-    if (state == POISONED && !ignore_poisoning) poisoned(location);
+    if (state == POISONED && !ignore_poisoning) poisoned(caller);
     if ((word & WAITERS) == 0) {
       // Queue from the bare state only; a failed compare looks again.
       if (!state_and_waiters_.compare_exchange_weak(word, state | WAITERS, ::std::memory_order_relaxed,

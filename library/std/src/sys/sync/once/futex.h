@@ -18,11 +18,12 @@
 // initialiser leaves the word POISONED, wakes every sleeper and goes on to
 // the caller. When poisoning is respected, a POISONED word panics "Once
 // instance has previously been poisoned" at the `Location` given (the
-// caller's). Calling a Once from inside its own initialiser is not
+// caller's, passed as a CallSite: the cheap form of a Location that a fast
+// path can hand on without building anything). Calling a Once from inside its own initialiser is not
 // detected: the caller sleeps for ever on its own run.
 #pragma once
 
-#include "core/src/panic/location.h"
+#include "core/src/panic/call_site.h"
 #include "core/src/primitive/int.h"
 #include "std/src/sys/sync/futex.h"
 
@@ -63,10 +64,10 @@ public:
 
   // Runs `initializer` unless the Once has completed; see the header.
   [[gnu::visibility("default")]] void call(bool ignore_poisoning, Initializer initializer,
-                                           const core::panic::Location& location);
+                                           core::panic::CallSite caller);
   // Returns once the word is DONE; with poisoning respected, a POISONED
   // word panics instead.
-  [[gnu::visibility("default")]] void wait(bool ignore_poisoning, const core::panic::Location& location);
+  [[gnu::visibility("default")]] void wait(bool ignore_poisoning, core::panic::CallSite caller);
 
   // For owners with exclusive access (destruction). An IN_PROGRESS word
   // panics "internal error: entered unreachable code: invalid Once state".
