@@ -20,6 +20,22 @@ using vesk::std::panic::catch_unwind;
 
 constexpr Location HERE{"test.vsk", 1, 1};
 
+// The state word's layout: the all-ones count is the write lock, so one
+// reader fewer is the most that may hold it, and either waiting bit makes
+// the word unlockable for a new reader.
+namespace layout = vesk::std::sys::sync::rwlock;
+static_assert(layout::WRITE_LOCKED == 0x3FFFFFFF && layout::MAX_READERS == 0x3FFFFFFE);
+static_assert(layout::READERS_WAITING == 0x40000000 && layout::WRITERS_WAITING == 0x80000000);
+static_assert(layout::is_read_lockable(0) && layout::is_read_lockable(0x3FFFFFFD));
+static_assert(!layout::is_read_lockable(0x3FFFFFFE) && !layout::is_read_lockable(layout::WRITE_LOCKED));
+static_assert(!layout::is_read_lockable(1 | layout::READERS_WAITING) &&
+              !layout::is_read_lockable(1 | layout::WRITERS_WAITING));
+static_assert(layout::is_read_lockable_after_wakeup(1 | layout::WRITERS_WAITING));
+static_assert(!layout::is_read_lockable_after_wakeup(0 | layout::WRITERS_WAITING));
+static_assert(!layout::is_read_lockable_after_wakeup(1 | layout::READERS_WAITING | layout::WRITERS_WAITING));
+static_assert(!layout::is_read_lockable_after_wakeup(layout::WRITE_LOCKED));
+static_assert(layout::has_reached_max_readers(0x3FFFFFFE | layout::WRITERS_WAITING));
+
 TEST(RawRwLock, ModesExcludeEachOther) {
   vesk::std::sys::sync::RwLock lock;
   ASSERT_TRUE(lock.try_read());
