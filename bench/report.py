@@ -11,6 +11,7 @@ usage: report.py results.json
 """
 
 import json
+import re
 import sys
 
 OURS = "vesk"
@@ -90,6 +91,14 @@ for target in ("file", "devnull"):
 for operation in ("result_usize_io_error", "result_u32_parse_int_error"):
     TARGETS.append((f"{operation} returned and tested at most 1.05x a plain struct of a flag and the value",
                     operation, "plain_struct", 1.05))
+TARGETS.append(("uncontended Mutex lock+unlock at most 1.0x pthread_mutex", "mutex_uncontended", "pthread", 1.0))
+TARGETS.append(("uncontended RwLock read at most 1.0x pthread_rwlock", "rwlock_read", "pthread", 1.0))
+TARGETS.append(("uncontended RwLock write at most 1.0x pthread_rwlock", "rwlock_write", "pthread", 1.0))
+for threads in (4, 8):
+    TARGETS.append((f"Mutex contended by {threads} threads at most 1.0x std::mutex",
+                    f"mutex_contended_{threads}", "std_mutex", 1.0))
+TARGETS.append(("completed Once at most 1.0x absl::call_once", "once_completed", "absl", 1.0))
+TARGETS.append(("completed OnceLock at most 1.0x absl::call_once", "once_lock_completed", "absl", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
@@ -120,6 +129,9 @@ def load(path):
     failed = []
     for entry in data["benchmarks"]:
         name = entry.get("run_name", entry["name"])
+        # A multi-threaded run's name ends in its thread count (and the time
+        # it measures); the operation's own name already says the count.
+        name = re.sub(r"(/real_time)?(/threads:\d+)?(/real_time)?$", "", name)
         if entry.get("error_occurred"):
             failed.append(f"{name}: {entry.get('error_message', 'failed')}")
             continue

@@ -35,6 +35,9 @@
 #include "vesk/io_buffered.h"
 #include "vesk/thread.h"
 
+#include "vesk/sync.h"
+
+#include <pthread.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -348,6 +351,50 @@ void threads_and_buffers() {
   print(format_args<"\n  {} lines in {} writes to the descriptor\n">(LINES_WRITTEN.get(), stdout_writes));
 }
 
+// Locks and one-time initialisation: threads share a counter under a
+// Mutex, a held lock refuses a non-blocking attempt, and the statics
+// compute their values once, on first use.
+vesk::sync::Mutex<u64> SHARED_COUNT;
+vesk::sync::OnceLock<alloc::string::String> GREETING;
+u32 greeting_runs = 0;
+vesk::sync::LazyLock<u64> SQUARES_SUM([] {
+  u64 sum = 0;
+  for (u64 i = 1; i <= 100; ++i) sum += i * i;
+  return sum;
+});
+
+void* count_up(void*) {
+  for (int i = 0; i < 10000; ++i) *SHARED_COUNT.lock().unwrap() += 1;
+  return nullptr;
+}
+
+void locks_and_once() {
+  pthread_t threads[4];
+  for (pthread_t& thread : threads) (void)pthread_create(&thread, nullptr, count_up, nullptr);
+  for (pthread_t& thread : threads) (void)pthread_join(thread, nullptr);
+  print(format_args<"mutex        4 threads x 10000 increments: {}\n">(*SHARED_COUNT.lock().unwrap()));
+
+  // (This program is built without exceptions, so a panic here would skip
+  // the guard's destructor: the demo shows a held lock instead of a
+  // poisoned one.)
+  vesk::sync::Mutex<u32> settings(7);
+  {
+    auto held = settings.lock().unwrap();
+    auto attempt = settings.try_lock();
+    print(format_args<"             try_lock while held: {}\n">(attempt.error()));
+  }
+  print(format_args<"             released: try_lock gets {}\n">(*settings.try_lock().unwrap()));
+
+  for (int call = 0; call < 3; ++call) {
+    (void)GREETING.get_or_init([] {
+      ++greeting_runs;
+      return alloc::string::String::from("computed once");
+    });
+  }
+  print(format_args<"once         {:?} after 3 calls, initialiser ran {} time\n">(*GREETING.get(), greeting_runs));
+  print(format_args<"             sum of squares up to 100, computed on first use: {}\n\n">(*SQUARES_SUM));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,6 +409,7 @@ int main(int argc, char** argv) {
   io_errors();
   randomness_and_processor();
   threads_and_buffers();
+  locks_and_once();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

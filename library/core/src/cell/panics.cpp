@@ -13,6 +13,8 @@ void panic_already_mutably_borrowed(const panic::Location& location) {
   panicking::panic("RefCell already mutably borrowed", location);
 }
 
+void panic_reentrant_init(const panic::Location& location) { panicking::panic("reentrant init", location); }
+
 } // namespace vesk::core::cell
 
 namespace vesk::core::cell::lazy {

@@ -1,11 +1,12 @@
 // The reporters of the single-owner cells' checks: borrowing a RefCell that
-// is already borrowed in a way that excludes the new borrow, and forcing a
-// LazyCell whose initialiser panicked before. Each panics with a fixed
+// is already borrowed in a way that excludes the new borrow, forcing a
+// LazyCell whose initialiser panicked before, and a OnceCell initialised
+// from inside its own initialiser. Each panics with a fixed
 // one-piece message; cold, out of line, never returns, reports the
 // Location it is given (the caller's) and allocates nothing.
 //
-// FIXME: the cells themselves (RefCell, LazyCell) are not built yet; their
-// checks will call these.
+// FIXME: RefCell is not built yet; its checks will call the borrow
+// reporters. LazyCell (lazy_cell.h) and OnceCell (once_cell.h) use theirs.
 #pragma once
 
 namespace vesk::core::panic {
@@ -20,6 +21,9 @@ namespace vesk::core::cell {
 // is live.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void
 panic_already_mutably_borrowed(const panic::Location& location);
+
+// "reentrant init": a OnceCell's initialiser stored into the same cell.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_reentrant_init(const panic::Location& location);
 
 } // namespace vesk::core::cell
 
