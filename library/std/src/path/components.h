@@ -142,6 +142,11 @@ private:
   State back_;
 };
 
+// Component-wise ordering, from the last common separator.
+[[gnu::visibility("default")]] ::std::strong_ordering compare_components(Components left, Components right);
+// Component-wise equality, with a byte-wise fast path.
+[[gnu::visibility("default")]] bool operator==(const Components& a, const Components& b);
+
 // Components, yielding each component as an OsStr.
 class [[gnu::visibility("default")]] Iter {
 public:
