@@ -80,6 +80,13 @@ for operation in ("insert", "lookup", "iterate", "remove"):
         TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
                         f"btree_{operation}_{subject}", "absl", 1.0))
 
+for operation in ("components", "join", "parent", "extension", "compare"):
+    TARGETS.append((f"Path {operation} at most 0.5x std::filesystem::path",
+                    f"path_{operation}", "std_filesystem", 0.5))
+TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
+TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
+TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
                    "panic_catch", "catch_point"]
