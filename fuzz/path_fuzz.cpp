@@ -4,7 +4,8 @@
 // that list is what a plain split on "/" gives (root, leading ".", no
 // empty or interior "." pieces); `as_path` after each step parses to the
 // components not yet taken; `parent` plus `file_name` rebuild the path's
-// components; ordering is antisymmetric and agrees with equality, and
+// components; ordering agrees with the model's lists, is antisymmetric
+// and agrees with equality, and
 // equal paths hash alike; the NUL-terminated conversion refuses exactly
 // the inputs that hold a NUL. Nothing may crash or read out of bounds.
 
@@ -129,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check((ab < 0) == (ba > 0) && (ab == 0) == (ba == 0));
   check((ab == 0) == (pa == pb));
   check((model(a) == model(b)) == (pa == pb));
+  const auto by_model = model(a) <=> model(b);
+  check((by_model < 0) == (ab < 0) && (by_model == 0) == (ab == 0));
   if (pa == pb) check(pa.hash() == pb.hash());
   check(pa.starts_with(pa) && pa.ends_with(pa));
   return 0;

@@ -1,5 +1,5 @@
 // Path operations against std::filesystem::path: walking the components of
-// a deep path, join, parent, extension and comparison of two long paths
+// a deep path given as text, join, parent, extension and comparison of two long paths
 // that differ only in their last component. Ours answer with views where
 // the peer builds new paths; both sides do the same lexical work.
 #include "support/check.h"
@@ -38,7 +38,16 @@ usize component_bytes_std(const sfs::path& p) {
 void path_components_vesk(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(component_bytes_vesk());
 }
+// The peer splits a path into its parts when it is built, so walking a
+// path given as text includes building it; the walk of an already built
+// path is the separate row `std_filesystem_prebuilt`.
 void path_components_std(benchmark::State& state) {
+  for (auto _ : state) {
+    const sfs::path p(DEEP);
+    benchmark::DoNotOptimize(component_bytes_std(p));
+  }
+}
+void path_components_std_prebuilt(benchmark::State& state) {
   const sfs::path p(DEEP);
   for (auto _ : state) benchmark::DoNotOptimize(component_bytes_std(p));
 }
@@ -106,6 +115,7 @@ void path_compare_std(benchmark::State& state) {
 
 BENCHMARK(path_components_vesk)->Name("path_components/vesk");
 BENCHMARK(path_components_std)->Name("path_components/std_filesystem");
+BENCHMARK(path_components_std_prebuilt)->Name("path_components/std_filesystem_prebuilt");
 BENCHMARK(path_join_vesk)->Name("path_join/vesk");
 BENCHMARK(path_join_std)->Name("path_join/std_filesystem");
 BENCHMARK(path_parent_vesk)->Name("path_parent/vesk");

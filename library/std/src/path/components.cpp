@@ -3,10 +3,36 @@
 #include "core/src/fmt/builders.h"
 #include "std/src/path/path.h"
 
+#include <string.h>
+
 namespace vesk::std::path {
 
 namespace {
 bool is_dot_piece(const u8* bytes, usize len) { return len == 1 && bytes[0] == '.'; }
+
+// The index of the first byte where `a` and `b` differ, or `len`: sixteen
+// bytes at a time (SSE2 is in every x86-64 processor), then eight, then
+// one.
+usize mismatch(const u8* a, const u8* b, usize len) {
+  using Bytes16 = u8 __attribute__((vector_size(16)));
+  usize i = 0;
+  for (; i + 16 <= len; i += 16) {
+    Bytes16 x, y;
+    __builtin_memcpy(&x, a + i, 16);
+    __builtin_memcpy(&y, b + i, 16);
+    const u32 equal = static_cast<u32>(__builtin_ia32_pmovmskb128(
+        reinterpret_cast<char __attribute__((vector_size(16)))>(x == y)));
+    if (equal != 0xFFFF) return i + static_cast<usize>(__builtin_ctz(~equal));
+  }
+  for (; i + 8 <= len; i += 8) {
+    u64 x, y;
+    __builtin_memcpy(&x, a + i, 8);
+    __builtin_memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<usize>(__builtin_ctzll(x ^ y) / 8);
+  }
+  while (i < len && a[i] == b[i]) ++i;
+  return i;
+}
 } // namespace
 
 bool Components::include_cur_dir() const {
@@ -27,19 +53,21 @@ Option<Component> Components::parse_single_component(const u8* bytes, usize len)
   return Component::Normal(OsStr::from_bytes(Slice<u8>(bytes, len)));
 }
 
+
 Components::Parsed Components::parse_next_component() const {
-  usize piece = 0;
-  while (piece < len_ && path_[piece] != SEPARATOR) ++piece;
-  const usize extra = piece < len_ ? 1 : 0;
-  return {piece + extra, parse_single_component(path_, piece)};
+  const void* separator = len_ == 0 ? nullptr : ::memchr(path_, SEPARATOR, len_);
+  if (separator == nullptr) return {len_, parse_single_component(path_, len_)};
+  const usize piece = static_cast<usize>(static_cast<const u8*>(separator) - path_);
+  return {piece + 1, parse_single_component(path_, piece)};
 }
 
 Components::Parsed Components::parse_next_component_back() const {
   const usize start = len_before_body();
-  usize piece_start = len_;
-  while (piece_start > start && path_[piece_start - 1] != SEPARATOR) --piece_start;
-  const usize extra = piece_start > start ? 1 : 0;
-  return {len_ - piece_start + extra, parse_single_component(path_ + piece_start, len_ - piece_start)};
+  const usize body = len_ - start;
+  const void* separator = body == 0 ? nullptr : ::memrchr(path_ + start, SEPARATOR, body);
+  if (separator == nullptr) return {body, parse_single_component(path_ + start, body)};
+  const usize piece_start = static_cast<usize>(static_cast<const u8*>(separator) - path_) + 1;
+  return {len_ - piece_start + 1, parse_single_component(path_ + piece_start, len_ - piece_start)};
 }
 
 void Components::trim_left() {
@@ -147,13 +175,11 @@ Path Iter::as_path() const { return inner_.as_path(); }
   // parsing, since everything before it is the same components.
   if (left.front_ == right.front_) {
     const usize common = left.len_ < right.len_ ? left.len_ : right.len_;
-    usize first_difference = 0;
-    while (first_difference < common && left.path_[first_difference] == right.path_[first_difference])
-      ++first_difference;
+    const usize first_difference = mismatch(left.path_, right.path_, common);
     if (first_difference == common && left.len_ == right.len_) return ::std::strong_ordering::equal;
-    usize separator = first_difference;
-    while (separator > 0 && left.path_[separator - 1] != SEPARATOR) --separator;
-    if (separator > 0) {
+    const void* last_separator = first_difference == 0 ? nullptr : ::memrchr(left.path_, SEPARATOR, first_difference);
+    if (last_separator != nullptr) {
+      const usize separator = static_cast<usize>(static_cast<const u8*>(last_separator) - left.path_) + 1;
       // Both are restarted in the body, after the separator; the leading
       // rules (root, leading ".") lie before it and are already equal.
       left.path_ += separator;
@@ -161,6 +187,19 @@ Path Iter::as_path() const { return inner_.as_path(); }
       right.path_ += separator;
       right.len_ -= separator;
       left.front_ = right.front_ = Components::State::Body;
+      // The common case: the first pieces of the two tails are the first
+      // components and differ at byte `d`, before which they agree. At
+      // three bytes or more each is a name (not "", "." or ".."), so the
+      // piece that ends at `d` is the smaller one, and otherwise the bytes
+      // at `d` decide. When both end there the pieces are equal and the
+      // walk below decides.
+      const usize d = first_difference - separator;
+      if (d >= 3) {
+        const bool left_ends = d == left.len_ || left.path_[d] == SEPARATOR;
+        const bool right_ends = d == right.len_ || right.path_[d] == SEPARATOR;
+        if (left_ends != right_ends) return left_ends ? ::std::strong_ordering::less : ::std::strong_ordering::greater;
+        if (!left_ends) return left.path_[d] <=> right.path_[d];
+      }
     }
   }
   while (true) {

@@ -6,6 +6,8 @@
 #include "std/src/fs/fs.h"
 #include "std/src/sys/path/unix.h"
 
+#include <string.h>
+
 namespace vesk::std::path {
 
 namespace detail {
@@ -28,10 +30,10 @@ struct StemAndExtension {
 StemAndExtension rsplit_file_at_dot(OsStr name) {
   const Slice<u8> bytes = name.as_bytes();
   if (bytes.len() == 2 && bytes.data()[0] == '.' && bytes.data()[1] == '.') return {name, None};
-  usize dot = bytes.len();
-  while (dot > 0 && bytes.data()[dot - 1] != '.') --dot;
-  // `dot` is one past the last ".", or 0 when there is none.
-  if (dot <= 1) return {name, None};
+  const void* last_dot = bytes.len() == 0 ? nullptr : ::memrchr(bytes.data(), '.', bytes.len());
+  // A dot that is the first byte belongs to the stem.
+  if (last_dot == nullptr || last_dot == bytes.data()) return {name, None};
+  const usize dot = static_cast<usize>(static_cast<const u8*>(last_dot) - bytes.data()) + 1;
   return {OsStr::from_bytes(Slice<u8>(bytes.data(), dot - 1)),
           OsStr::from_bytes(Slice<u8>(bytes.data() + dot, bytes.len() - dot))};
 }
@@ -66,6 +68,14 @@ Option<Path> Path::parent() const {
 }
 
 Option<OsStr> Path::file_name() const {
+  // A path that ends in a byte other than "/" and "." ends in a name: the
+  // bytes after its last separator.
+  const Slice<u8> bytes = as_bytes();
+  if (bytes.len() != 0 && bytes.data()[bytes.len() - 1] != SEPARATOR && bytes.data()[bytes.len() - 1] != '.') {
+    const void* separator = ::memrchr(bytes.data(), SEPARATOR, bytes.len());
+    const usize start = separator == nullptr ? 0 : static_cast<usize>(static_cast<const u8*>(separator) - bytes.data()) + 1;
+    return OsStr::from_bytes(Slice<u8>(bytes.data() + start, bytes.len() - start));
+  }
   const Option<Component> last = components().next_back();
   if (last.is_none() || !last->is_normal()) return None;
   return last->as_os_str();

@@ -14,9 +14,9 @@ namespace {
 
 constexpr unsigned int STATX_ALL_MASK = 0xFFF;
 
-FileAttr from_statx(const struct ::statx& buf) {
-  FileAttr attr;
-  ::memset(&attr.stat, 0, sizeof attr.stat);
+// Every field the attributes report is written; the record's reserved
+// words are not read.
+void from_statx(const struct ::statx& buf, FileAttr& attr) {
   attr.stat.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
   attr.stat.st_ino = buf.stx_ino;
   attr.stat.st_nlink = buf.stx_nlink;
@@ -34,7 +34,6 @@ FileAttr from_statx(const struct ::statx& buf) {
   attr.stat.st_ctim.tv_sec = buf.stx_ctime.tv_sec;
   attr.stat.st_ctim.tv_nsec = buf.stx_ctime.tv_nsec;
   attr.statx_extra_fields = StatxExtraFields{buf.stx_mask, buf.stx_btime.tv_sec, buf.stx_btime.tv_nsec};
-  return attr;
 }
 
 template <class Call> core::io::Result<FileAttr> stat_fallback(Call call) {
@@ -44,9 +43,26 @@ template <class Call> core::io::Result<FileAttr> stat_fallback(Call call) {
   return Ok(attr);
 }
 
+// A record for statx to fill; zeroing its 144 bytes first would only be
+// overwritten.
+FileAttr uninitialized_attr() {
+  FileAttr attr;
+  return attr;
+}
+
+// The attributes by statx, or by `fallback` when statx is unavailable.
+template <class Call>
+core::io::Result<FileAttr> stat_with(int fd, const char* path, int flags, Call fallback) {
+  core::io::Result<FileAttr> attr = Ok(uninitialized_attr());
+  Option<core::io::Result<void>> tried = try_statx(fd, path, flags, attr.value());
+  if (tried.is_none()) return stat_fallback(fallback);
+  if (tried->is_err()) return Err(tried->release_error());
+  return attr;
+}
+
 } // namespace
 
-Option<core::io::Result<FileAttr>> try_statx(int fd, const char* path, int flags) {
+Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags, FileAttr& out) {
   const StatxState state = STATX_SAVED_STATE.load(::std::memory_order_relaxed);
   if (state == StatxState::Unavailable) return None;
   struct ::statx buf;
@@ -54,36 +70,32 @@ Option<core::io::Result<FileAttr>> try_statx(int fd, const char* path, int flags
   core::io::Result<int> result = sys::fs::statx(fd, path, flags, STATX_ALL_MASK, &buf);
   if (result.is_ok()) {
     if (state == StatxState::Undetermined) STATX_SAVED_STATE.store(StatxState::Present, ::std::memory_order_relaxed);
-    return core::io::Result<FileAttr>(Ok(from_statx(buf)));
+    from_statx(buf, out);
+    return core::io::Result<void>(Ok());
   }
-  if (state == StatxState::Present) return core::io::Result<FileAttr>(Err(result.release_error()));
+  if (state == StatxState::Present) return core::io::Result<void>(Err(result.release_error()));
   // The first failure: does the call exist at all? With a null buffer it
   // can only fail with EFAULT where it does.
   const core::io::Result<int> probe = sys::fs::statx(0, nullptr, 0, STATX_ALL_MASK, nullptr);
   if (probe.is_err() && probe.error().raw_os_error() == Some(EFAULT)) {
     STATX_SAVED_STATE.store(StatxState::Present, ::std::memory_order_relaxed);
-    return core::io::Result<FileAttr>(Err(result.release_error()));
+    return core::io::Result<void>(Err(result.release_error()));
   }
   STATX_SAVED_STATE.store(StatxState::Unavailable, ::std::memory_order_relaxed);
   return None;
 }
 
 core::io::Result<FileAttr> stat(core::ffi::CStr path) {
-  Option<core::io::Result<FileAttr>> attr = try_statx(AT_FDCWD, path.as_ptr(), 0);
-  if (attr.is_some()) return ::std::move(*attr);
-  return stat_fallback([&](struct ::stat64* buf) { return sys::fs::stat64(path.as_ptr(), buf); });
+  return stat_with(AT_FDCWD, path.as_ptr(), 0, [&](struct ::stat64* buf) { return sys::fs::stat64(path.as_ptr(), buf); });
 }
 
 core::io::Result<FileAttr> lstat(core::ffi::CStr path) {
-  Option<core::io::Result<FileAttr>> attr = try_statx(AT_FDCWD, path.as_ptr(), AT_SYMLINK_NOFOLLOW);
-  if (attr.is_some()) return ::std::move(*attr);
-  return stat_fallback([&](struct ::stat64* buf) { return sys::fs::lstat64(path.as_ptr(), buf); });
+  return stat_with(AT_FDCWD, path.as_ptr(), AT_SYMLINK_NOFOLLOW,
+                   [&](struct ::stat64* buf) { return sys::fs::lstat64(path.as_ptr(), buf); });
 }
 
 core::io::Result<FileAttr> fstat(int fd) {
-  Option<core::io::Result<FileAttr>> attr = try_statx(fd, "", AT_EMPTY_PATH);
-  if (attr.is_some()) return ::std::move(*attr);
-  return stat_fallback([&](struct ::stat64* buf) { return sys::fs::fstat64(fd, buf); });
+  return stat_with(fd, "", AT_EMPTY_PATH, [&](struct ::stat64* buf) { return sys::fs::fstat64(fd, buf); });
 }
 
 } // namespace vesk::std::sys::fs

@@ -43,9 +43,11 @@ constexpr u64 makedev(u64 major, u64 minor) {
   return (major & 0xFFF) << 8 | (major & 0xFFFFF000) << 32 | (minor & 0xFF) | (minor & 0xFFFFFF00) << 12;
 }
 
-// The attributes from statx(fd, path, flags); none when statx is known to
-// be unavailable (the caller then uses its stat64 call).
-[[gnu::visibility("default")]] Option<core::io::Result<FileAttr>> try_statx(int fd, const char* path, int flags);
+// statx(fd, path, flags) into `out`: its result, or none when statx is
+// known to be unavailable (the caller then uses its stat64 call). `out` is
+// written only on success.
+[[gnu::visibility("default")]] Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags,
+                                                                        FileAttr& out);
 
 // By path following links, by path without following, by descriptor.
 [[gnu::visibility("default")]] core::io::Result<FileAttr> stat(core::ffi::CStr path);
