@@ -36,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -520,6 +522,29 @@ TEST_F(Files, LocksBetweenTwoOpenFiles) {
   EXPECT_EQ(format(format_args<"{}">(bad.error())), "lock acquisition failed due to I/O error");
   // Its Debug is the io::Error's own.
   EXPECT_EQ(format(format_args<"{:?}">(bad.error())).rfind("Os { code: 9, ", 0), 0u);
+}
+
+TEST_F(Files, SharedFileAndFirstMetadataFromSeveralThreads) {
+  // Each test runs in a fresh process, so the statx state is still
+  // undetermined here and the threads' first calls race to settle it; the
+  // positioned reads share one File through const references.
+  write_file("shared", "0123456789");
+  const File f = File::open(P(at("shared"))).unwrap();
+  const ::std::string name = at("shared");
+  ::std::vector<::std::thread> threads;
+  ::std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const auto m = vesk::std::fs::metadata(P(name));
+        u8 byte = 0;
+        const auto n = f.read_at(SliceMut<u8>(&byte, 1), static_cast<u64>((t + i) % 10));
+        if (m.is_err() || m.value().len() != 10 || n.is_err() || byte != '0' + (t + i) % 10) ++failures[t];
+      }
+    });
+  for (auto &thread : threads) thread.join();
+  EXPECT_EQ(failures, ::std::vector<int>(4, 0));
+  EXPECT_NE(vesk::std::sys::fs::STATX_SAVED_STATE.load(), vesk::std::sys::fs::StatxState::Undetermined);
 }
 
 TEST_F(Files, DebugForms) {
