@@ -30,6 +30,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,18 +182,55 @@ TEST_F(Files, ReadWriteSeekAndPositionedIo) {
 }
 
 TEST_F(Files, StreamLenOfAFileReportingSizeZeroSeeks) {
-  // A /proc file reports size 0; its length comes from seeking, and the
-  // position is put back.
+  // A size of 0 from the metadata is not taken as the length: the seeking
+  // default runs. This kernel's /proc files answer SEEK_END with EINVAL,
+  // so the answer is that error, not a length of 0.
   File f = File::open(P("/proc/self/stat")).unwrap();
   ASSERT_EQ(f.metadata().unwrap().len(), 0u);
   const auto len = f.stream_len();
+  ASSERT_TRUE(len.is_err());
+  EXPECT_EQ(len.error().raw_os_error(), Some(EINVAL));
+  // A regular file's non-zero size is the answer, and the position stays.
+  write_file("sized", "abcdef");
+  File g = File::open(P(at("sized"))).unwrap();
+  (void)g.seek(core::io::SeekOrigin::Start(2)).unwrap();
+  EXPECT_EQ(g.stream_len().unwrap(), 6u);
+  EXPECT_EQ(g.stream_position().unwrap(), 2u);
+  // Reading to the end with the metadata's hint still reads everything.
   alloc::vec::Vec<u8> contents;
-  File g = File::open(P("/proc/self/stat")).unwrap();
-  (void)g.read_to_end(contents).unwrap();
-  EXPECT_GT(contents.len(), 0u);
-  if (len.is_ok()) {
-    EXPECT_EQ(f.stream_position().unwrap(), 0u);
-  }
+  EXPECT_GT(f.read_to_end(contents).unwrap(), 0u);
+}
+
+TEST(FileTimes, ImpossibleNanosecondsAndMissingBirthTimes) {
+  vesk::std::sys::fs::FileAttr attr{};
+  attr.stat.st_mode = S_IFREG | 0644;
+  attr.stat.st_mtim.tv_nsec = 1'000'000'000;
+  attr.stat.st_atim.tv_sec = 7;
+  attr.stat.st_atim.tv_nsec = 999'999'999;
+  const vesk::std::fs::Metadata from_stat(attr);
+  ASSERT_TRUE(from_stat.modified().is_err());
+  EXPECT_EQ(from_stat.modified().error().kind(), ErrorKind::InvalidData);
+  EXPECT_EQ(message(from_stat.modified().error()), "invalid timestamp");
+  EXPECT_EQ(from_stat.accessed().unwrap().as_timespec().tv_nsec, 999'999'999);
+  EXPECT_EQ(message(from_stat.created().error()), "creation time is not available on this platform currently");
+  EXPECT_EQ(from_stat.created().error().kind(), ErrorKind::Unsupported);
+  // Debug leaves out what is not available.
+  EXPECT_EQ(format(format_args<"{:?}">(from_stat)).find("modified"), ::std::string::npos);
+
+  attr.statx_extra_fields = vesk::std::sys::fs::StatxExtraFields{STATX_BASIC_STATS, 5, 0};
+  EXPECT_EQ(message(vesk::std::fs::Metadata(attr).created().error()),
+            "creation time is not available for the filesystem");
+  attr.statx_extra_fields = vesk::std::sys::fs::StatxExtraFields{STATX_BASIC_STATS | STATX_BTIME, 5, 1'000'000'000};
+  EXPECT_EQ(message(vesk::std::fs::Metadata(attr).created().error()), "invalid timestamp");
+  attr.statx_extra_fields = vesk::std::sys::fs::StatxExtraFields{STATX_BASIC_STATS | STATX_BTIME, 5, 6};
+  EXPECT_EQ(vesk::std::fs::Metadata(attr).created().unwrap(), SystemTime::UNIX_EPOCH + core::time::Duration(5, 6));
+}
+
+TEST(FileAttrs, DeviceNumbersUseTheSixtyFourBitLayout) {
+  // glibc's makedev: the high halves of major and minor go above bit 32.
+  EXPECT_EQ(vesk::std::sys::fs::make_dev(8, 1), ::makedev(8, 1));
+  EXPECT_EQ(vesk::std::sys::fs::make_dev(0xABCDE, 0x123456), ::makedev(0xABCDE, 0x123456));
+  EXPECT_EQ(vesk::std::sys::fs::make_dev(0xFFFFFFFF, 0xFFFFFFFF), ::makedev(0xFFFFFFFFu, 0xFFFFFFFFu));
 }
 
 TEST_F(Files, SetLenSyncAndTheTooLargeSize) {

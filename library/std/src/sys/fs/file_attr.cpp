@@ -17,13 +17,13 @@ constexpr unsigned int STATX_ALL_MASK = 0xFFF;
 // Every field the attributes report is written; the record's reserved
 // words are not read.
 void from_statx(const struct ::statx& buf, FileAttr& attr) {
-  attr.stat.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
+  attr.stat.st_dev = make_dev(buf.stx_dev_major, buf.stx_dev_minor);
   attr.stat.st_ino = buf.stx_ino;
   attr.stat.st_nlink = buf.stx_nlink;
   attr.stat.st_mode = buf.stx_mode;
   attr.stat.st_uid = buf.stx_uid;
   attr.stat.st_gid = buf.stx_gid;
-  attr.stat.st_rdev = makedev(buf.stx_rdev_major, buf.stx_rdev_minor);
+  attr.stat.st_rdev = make_dev(buf.stx_rdev_major, buf.stx_rdev_minor);
   attr.stat.st_size = static_cast<off64_t>(buf.stx_size);
   attr.stat.st_blksize = buf.stx_blksize;
   attr.stat.st_blocks = static_cast<blkcnt64_t>(buf.stx_blocks);

@@ -39,7 +39,7 @@ enum class StatxState : u8 { Undetermined, Present, Unavailable };
 [[gnu::visibility("default")]] extern ::std::atomic<StatxState> STATX_SAVED_STATE;
 
 // glibc's makedev layout of a major and a minor number, in 64 bits.
-constexpr u64 makedev(u64 major, u64 minor) {
+constexpr u64 make_dev(u64 major, u64 minor) {
   return (major & 0xFFF) << 8 | (major & 0xFFFFF000) << 32 | (minor & 0xFF) | (minor & 0xFFFFFF00) << 12;
 }
 
