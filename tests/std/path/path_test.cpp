@@ -236,6 +236,28 @@ TEST(PathBufOps, PushPopAndFileNames) {
   EXPECT_EQ(S(q), "/");
 }
 
+TEST(PathBufOps, ArgumentsThatViewTheBufferItself) {
+  // Growing the buffer would free what the argument points at; under the
+  // address sanitizer a missed copy is a use after free.
+  PathBuf p = Path("dir/name.ext").to_path_buf();
+  p.push(p.as_path());
+  EXPECT_EQ(S(p), "dir/name.ext/dir/name.ext");
+  PathBuf q = Path("dir/name.ext").to_path_buf();
+  q.push(q.as_path().file_name()->data()[0] == 'n' ? Path(*q.as_path().file_name()) : Path("?"));
+  EXPECT_EQ(S(q), "dir/name.ext/name.ext");
+  PathBuf r = Path("/abs/name.txt").to_path_buf();
+  r.push(r.as_path());
+  EXPECT_EQ(S(r), "/abs/name.txt");
+  PathBuf s = Path("a/b.c").to_path_buf();
+  s.set_file_name(*s.as_path().parent()->file_name());
+  EXPECT_EQ(S(s), "a/a");
+  PathBuf t = Path("x.y").to_path_buf();
+  EXPECT_TRUE(t.add_extension(*t.as_path().file_name()));
+  EXPECT_EQ(S(t), "x.y.x.y");
+  EXPECT_TRUE(t.set_extension(*t.as_path().file_stem()));
+  EXPECT_EQ(S(t), "x.y.x.x.y.x");
+}
+
 TEST(PathBufOps, Extensions) {
   const struct {
     const char *path, *extension;

@@ -222,7 +222,21 @@ bool Path::is_symlink() const {
 }
 bool Path::exists() const { return fs::metadata(*this).is_ok(); }
 
+namespace {
+// Whether `part` lies in the buffer of `owner`, which growing it would free
+// or which appending would overlap.
+bool points_into(const OsString& owner, OsStr part) {
+  const u8* start = owner.as_bytes().data();
+  return part.len() != 0 && start != nullptr && part.data() >= start && part.data() < start + owner.capacity();
+}
+} // namespace
+
 void PathBuf::push(Path path) {
+  if (points_into(inner_, path.as_os_str())) {
+    const PathBuf copy = path.to_path_buf();
+    push(copy.as_path());
+    return;
+  }
   if (path.is_absolute()) {
     inner_.clear();
   } else if (!inner_.is_empty() && inner_.as_bytes().data()[inner_.len() - 1] != SEPARATOR) {
@@ -239,11 +253,20 @@ bool PathBuf::pop() {
 }
 
 void PathBuf::set_file_name(OsStr name) {
+  if (points_into(inner_, name)) {
+    const OsString copy = OsString::from(name);
+    set_file_name(copy.as_os_str());
+    return;
+  }
   if (as_path().file_name().is_some()) pop();
   push(Path(name));
 }
 
 bool PathBuf::set_extension(OsStr extension, Location at) {
+  if (points_into(inner_, extension)) {
+    const OsString copy = OsString::from(extension);
+    return set_extension(copy.as_os_str(), at);
+  }
   detail::check_extension(extension, at);
   const Option<OsStr> stem = as_path().file_stem();
   if (stem.is_none()) return false;
@@ -257,6 +280,10 @@ bool PathBuf::set_extension(OsStr extension, Location at) {
 }
 
 bool PathBuf::add_extension(OsStr extension, Location at) {
+  if (points_into(inner_, extension)) {
+    const OsString copy = OsString::from(extension);
+    return add_extension(copy.as_os_str(), at);
+  }
   detail::check_extension(extension, at);
   const Option<OsStr> name = as_path().file_name();
   if (name.is_none()) return false;

@@ -16,6 +16,9 @@
 // "a/b", "a//b/" and "a/./b" are one path. Byte-wise comparison is
 // `as_os_str() == ...`.
 //
+// The PathBuf operations may be given views into the PathBuf itself
+// (`p.push(p.as_path())`): such an argument is copied first.
+//
 // Contract violations: `set_extension`, `add_extension` and
 // `with_extension` panic with "extension cannot contain path separators:
 // {:?}" when the extension holds a "/". Display (through `display()`)
