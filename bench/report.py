@@ -99,6 +99,12 @@ for threads in (4, 8):
                     f"mutex_contended_{threads}", "std_mutex", 1.0))
 TARGETS.append(("completed Once at most 1.0x absl::call_once", "once_completed", "absl", 1.0))
 TARGETS.append(("completed OnceLock at most 1.0x absl::call_once", "once_lock_completed", "absl", 1.0))
+for operation in ("components", "join", "parent", "extension", "compare"):
+    TARGETS.append((f"Path {operation} at most 0.5x std::filesystem::path",
+                    f"path_{operation}", "std_filesystem", 0.5))
+TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
+TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
+TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

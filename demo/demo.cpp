@@ -34,6 +34,8 @@
 #include "vesk/random.h"
 #include "vesk/io_buffered.h"
 #include "vesk/thread.h"
+#include "vesk/fs.h"
+#include "vesk/path.h"
 
 #include "vesk/sync.h"
 
@@ -297,6 +299,41 @@ void randomness_and_processor() {
                                       vesk::arch::Feature::sha, vesk::arch::Feature::amx_tile})
     print(format_args<" {}{}">(vesk::arch::is_detected(feature) ? Str("+") : Str("-"), vesk::arch::to_str(feature)));
   print(format_args<"\n\n">());
+void paths_and_files() {
+  print(format_args<"Paths and files:\n">());
+  const vesk::path::Path p("/usr//lib/./vesk/libvesk.so.1/");
+  print(format_args<"  {:?}\n    {:?}\n">(p, p.components()));
+  print(format_args<"    parent {:?}, file name {:?}, extension {:?}\n">(p.parent(), p.file_name(), p.extension()));
+  vesk::path::PathBuf config = vesk::path::Path("/etc/vesk").join("app.conf");
+  (void)config.set_extension("toml");
+  print(format_args<"  {} == /etc//vesk/./app.toml: {}\n">(config.display(), config == vesk::path::Path("/etc//vesk/./app.toml")));
+  auto normal = vesk::path::Path("a/b/../../..").normalize_lexically();
+  if (normal.is_err()) print(format_args<"  a/b/../../..: {}\n">(normal.error()));
+
+  const char* tmp = ::getenv("TMPDIR");
+  auto made = vesk::path::PathBuf::from(vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  made.push(vesk::path::Path("vesk-demo-file.txt"));
+  auto file = vesk::fs::OpenOptions().read(true).write(true).create(true).truncate(true).open(made);
+  if (file.is_err()) {
+    print(format_args<"  open {}: {}\n">(made.display(), file.error()));
+    return;
+  }
+  vesk::fs::File f = ::std::move(file).release_value();
+  (void)f.write_all(Slice<u8>(reinterpret_cast<const u8*>("hello, file\n"), 12));
+  print(format_args<"  {:?}\n">(f));
+  auto meta = f.metadata();
+  if (meta.is_ok()) print(format_args<"  {:?}\n">(meta.value()));
+  vesk::fs::File other = vesk::fs::File::open(made).unwrap();
+  (void)f.lock();
+  auto blocked = other.try_lock();
+  if (blocked.is_err()) print(format_args<"  second lock: {}\n">(blocked.error()));
+  auto bad = vesk::fs::OpenOptions().append(true).truncate(true).open(made);
+  if (bad.is_err()) print(format_args<"  append + truncate: {}\n">(bad.error()));
+  auto missing = vesk::fs::exists(vesk::path::Path("/no/such/file"));
+  print(format_args<"  exists(/no/such/file): {:?}\n">(missing.is_ok() && missing.value()));
+  const auto name = vesk::alloc::ffi::CString::make(made.as_bytes());
+  if (name.is_ok()) ::unlink(name.value().as_c_str().as_ptr());
+  print(format_args<"\n">());
 }
 
 void check_utf8(Slice<u8> bytes) {
@@ -410,6 +447,7 @@ int main(int argc, char** argv) {
   randomness_and_processor();
   threads_and_buffers();
   locks_and_once();
+  paths_and_files();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -24,3 +24,6 @@ vesk_fuzzer(NAME search SOURCES search_fuzz.cpp)
 vesk_fuzzer(NAME sort SOURCES sort_fuzz.cpp)
 # The ordered map against std::map, and under orders that are not total orders.
 vesk_fuzzer(NAME btree SOURCES btree_fuzz.cpp)
+# Path components forwards, backwards and from both ends against a plain
+# split, ordering and hashing, and the NUL-terminated conversion.
+vesk_fuzzer(NAME path SOURCES path_fuzz.cpp)
