@@ -299,6 +299,8 @@ void randomness_and_processor() {
                                       vesk::arch::Feature::sha, vesk::arch::Feature::amx_tile})
     print(format_args<" {}{}">(vesk::arch::is_detected(feature) ? Str("+") : Str("-"), vesk::arch::to_str(feature)));
   print(format_args<"\n\n">());
+}
+
 void paths_and_files() {
   print(format_args<"Paths and files:\n">());
   const vesk::path::Path p("/usr//lib/./vesk/libvesk.so.1/");
