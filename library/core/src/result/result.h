@@ -184,9 +184,11 @@ using core::result::Result;
 } // namespace vesk
 
 // Evaluates a Result; on error returns it from the enclosing function (whose
-// Result must accept the error), else yields the value.
+// Result must accept the error), else yields the value. It is a GNU
+// statement expression, which g++ and clang both accept; `__extension__`
+// keeps -Wpedantic quiet about it.
 #define VESK_TRY(expression)                                                                                  \
-  ({                                                                                                           \
+  __extension__({                                                                                              \
     auto vesk_try_result_ = (expression);                                                                     \
     if (vesk_try_result_.is_err()) [[unlikely]]                                                               \
       return ::vesk::core::result::Err(vesk_try_result_.release_error());                                    \
