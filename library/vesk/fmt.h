@@ -31,6 +31,7 @@
 #include "core/src/fmt/write.h"
 #include "core/src/ops/range_debug.h"
 #include "core/src/panic/location_display.h"
+#include "core/src/str/byte_str.h"
 
 namespace vesk::fmt {
 using ::vesk::alloc::fmt::format;

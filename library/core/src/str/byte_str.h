@@ -35,6 +35,25 @@ template <> struct Debug<str::ByteStr> {
 template <> struct Display<str::ByteStr> {
   [[gnu::visibility("default")]] static Result fmt(const str::ByteStr& bytes, Formatter& f);
 };
+
+// A character array (a string literal passed as a format argument, or a
+// buffer holding a C string) formats as the text up to its first NUL, or all
+// N bytes when there is none, by the rules of ByteStr: Display shows each
+// invalid UTF-8 sequence as U+FFFD, Debug escapes its bytes. An argument's
+// contents are not known while compiling, so this is checked as it is shown.
+template <usize N> struct Display<char[N]> {
+  static Result fmt(const char (&text)[N], Formatter& f) { return Display<str::ByteStr>::fmt(bytes_of(text), f); }
+  static str::ByteStr bytes_of(const char (&text)[N]) {
+    usize length = 0;
+    while (length < N && text[length] != '\0') ++length;
+    return str::ByteStr(slice::Slice<u8>(reinterpret_cast<const u8*>(text), length));
+  }
+};
+template <usize N> struct Debug<char[N]> {
+  static Result fmt(const char (&text)[N], Formatter& f) {
+    return Debug<str::ByteStr>::fmt(Display<char[N]>::bytes_of(text), f);
+  }
+};
 } // namespace vesk::core::fmt
 
 namespace vesk {
