@@ -4,7 +4,16 @@
 // a compile-time check, bytes through `str::from_utf8` (a Result) or
 // `Utf8Chunks` (lossy). Searching (`find`, `contains`, `split`, `trim`, ...),
 // characters (`Char` with its Unicode properties and case mapping) and byte
-// strings (`ByteStr`, shown with invalid bytes escaped) are here too.
+// strings (`ByteStr`, shown with invalid bytes escaped) are here too, and
+// walking a text: `chars()`, `char_indices()`, `bytes()`, `lines()`,
+// `split_whitespace()`, `split_by(text, predicate)`.
+//
+// C++ strings: a Str converts to `std::string_view` implicitly (it borrows
+// the same bytes); a `std::string_view` or `std::string` becomes a Str only
+// through the check `str::from_utf8(view)`, and a runtime `const char*`
+// through `str::from_c_str_checked` (`Str::from_c_literal` takes only text
+// the compiler can check). A Str taken from a temporary String does not
+// compile on g++ and is warned about on clang.
 // Nothing here allocates: owned text is in vesk/string.h.
 #pragma once
 
@@ -17,6 +26,7 @@
 #include "core/src/str/converts.h"
 #include "core/src/str/count.h"
 #include "core/src/str/escape.h"
+#include "core/src/str/iter.h"
 #include "core/src/str/lossy.h"
 #include "core/src/str/parse_bool.h"
 #include "core/src/str/split.h"
@@ -31,14 +41,26 @@ using ::vesk::core::character::Char;
 using ::vesk::core::ffi::CStr;
 using ::vesk::core::str::ByteRange;
 using ::vesk::core::str::ByteStr;
+using ::vesk::core::str::char_indices;
+using ::vesk::core::str::CharIndex;
+using ::vesk::core::str::CharIndices;
+using ::vesk::core::str::chars;
+using ::vesk::core::str::Chars;
 using ::vesk::core::str::count_chars;
 using ::vesk::core::str::ends_with;
 using ::vesk::core::str::from_utf8;
+using ::vesk::core::str::from_c_str_checked;
 using ::vesk::core::str::from_utf8_mut;
+using ::vesk::core::str::lines;
+using ::vesk::core::str::Lines;
 using ::vesk::core::str::parse_bool;
 using ::vesk::core::str::ParseBoolError;
 using ::vesk::core::str::rsplit;
 using ::vesk::core::str::split;
+using ::vesk::core::str::split_by;
+using ::vesk::core::str::split_whitespace;
+using ::vesk::core::str::SplitBy;
+using ::vesk::core::str::SplitWhitespace;
 using ::vesk::core::str::starts_with;
 using ::vesk::core::str::Str;
 using ::vesk::core::str::StrMut;

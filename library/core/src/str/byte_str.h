@@ -14,6 +14,7 @@
 
 #include "core/src/fmt/formatter.h"
 #include "core/src/slice/slice.h"
+#include "core/src/str/cxx_text.h"
 
 namespace vesk::core::str {
 
@@ -48,6 +49,17 @@ template <usize N> struct Display<char[N]> {
     while (length < N && text[length] != '\0') ++length;
     return str::ByteStr(slice::Slice<u8>(reinterpret_cast<const u8*>(text), length));
   }
+};
+// C++ strings and string views: the same rules, over all their bytes (an
+// embedded NUL included).
+template <str::CxxText T> struct Display<T> {
+  static Result fmt(const T& text, Formatter& f) { return Display<str::ByteStr>::fmt(bytes_of(text), f); }
+  static str::ByteStr bytes_of(const T& text) {
+    return str::ByteStr(slice::Slice<u8>(reinterpret_cast<const u8*>(text.data()), text.size()));
+  }
+};
+template <str::CxxText T> struct Debug<T> {
+  static Result fmt(const T& text, Formatter& f) { return Debug<str::ByteStr>::fmt(Display<T>::bytes_of(text), f); }
 };
 template <usize N> struct Debug<char[N]> {
   static Result fmt(const char (&text)[N], Formatter& f) {
