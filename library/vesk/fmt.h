@@ -13,8 +13,8 @@
 // `static fmt::Result fmt(const T&, fmt::Formatter&)`; `debug_struct` and
 // its siblings give Debug output the library's shape.
 //
-// A program class derived from `fmt::Write` must be compiled with -fno-rtti,
-// as the library is.
+// Includes vesk/prelude.h: `using namespace vesk::prelude;` brings
+// format_args and format with the vocabulary.
 #pragma once
 
 #include "alloc/src/fmt/format.h"
@@ -32,6 +32,8 @@
 #include "core/src/ops/range_debug.h"
 #include "core/src/panic/location_display.h"
 #include "core/src/str/byte_str.h"
+#include "vesk/prelude.h"
+#include "vesk/rtti.h"
 
 namespace vesk::fmt {
 using ::vesk::alloc::fmt::format;
@@ -60,3 +62,8 @@ using ::vesk::core::fmt::UpperHex;
 using ::vesk::core::fmt::write;
 using ::vesk::core::fmt::Write;
 } // namespace vesk::fmt
+
+namespace vesk::prelude {
+using ::vesk::alloc::fmt::format;
+using ::vesk::core::fmt::format_args;
+} // namespace vesk::prelude

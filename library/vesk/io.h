@@ -33,6 +33,7 @@
 #include "std/src/io/error.h"
 #include "std/src/io/pipe.h"
 #include "std/src/os/fd/owned.h"
+#include "vesk/rtti.h"
 
 namespace vesk::io {
 using ::vesk::alloc::io::BufRead;

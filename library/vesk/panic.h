@@ -17,6 +17,7 @@
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
 #include "std/src/panicking/panicking.h"
+#include "vesk/rtti.h"
 
 namespace vesk::panic {
 using ::vesk::core::panic::Location;

@@ -14,7 +14,6 @@
 
 #include "core/src/primitive/float.h"
 #include "core/src/primitive/int.h"
-#include "vesk/fmt.h"
 #include "vesk/option.h"
 #include "vesk/result.h"
 #include "vesk/str.h"
@@ -49,7 +48,8 @@ using ::vesk::core::slice::SliceMut;
 using ::vesk::core::str::Str;
 using ::vesk::alloc::string::String;
 using ::vesk::alloc::vec::Vec;
-
-using ::vesk::alloc::fmt::format;
-using ::vesk::core::fmt::format_args;
 } // namespace vesk::prelude
+
+// The formatting calls join the prelude in vesk/fmt.h, which includes this
+// header first: each of the two may be included alone.
+#include "vesk/fmt.h"

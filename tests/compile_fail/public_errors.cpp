@@ -14,6 +14,9 @@
 #include "vesk/fmt.h"
 #include "vesk/parse.h"
 #include "vesk/prelude.h"
+#include "vesk/sort.h"
+
+#include <string>
 
 using namespace vesk::prelude;
 
@@ -37,6 +40,18 @@ namespace {
   option.is_some();
 #elif defined(CASE_discarded_checked_value)
   option.value();
+#elif defined(CASE_str_from_temporary_string)
+  // The String dies at the semicolon; the Str would point into freed memory.
+  const Str dangling = vesk::fmt::format<"{}">(1);
+  (void)dangling;
+#elif defined(CASE_c_literal_from_runtime_pointer)
+  const char* const name = option.is_some() ? "some" : "none";
+  (void)Str::from_c_literal(name);
+#elif defined(CASE_sort_self_referential)
+  // std::string points into its own buffer: moving its bytes would corrupt
+  // it, and the error must not suggest declaring that it is movable so.
+  std::string words[2] = {"b", "a"};
+  vesk::slice::sort(SliceMut<std::string>(words, 2));
 #endif
 }
 

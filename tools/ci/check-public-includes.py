@@ -5,7 +5,7 @@ The README's code, the demo and the examples include the library only through
 `vesk/...` headers, never a layer path (`core/src/...`, `alloc/src/...`,
 `std/src/...`). The public headers under library/vesk/ include layer headers
 and each other, and of the C++ standard library only what the layers may use,
-plus the headers that the C++ interoperation header names on purpose. Prints
+plus the C++ runtime header that vesk/rtti.h needs under RTTI. Prints
 every violation and exits 1 when there is one.
 """
 import pathlib
@@ -17,8 +17,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 LAYER_PATH = re.compile(r"^(core|alloc|std|backtrace)/src/")
 FREESTANDING = {"atomic", "type_traits", "utility", "new", "bit", "limits", "concepts", "compare",
                 "initializer_list", "source_location", "cstddef", "cstdint"}
-# The C++ types that the interoperation header converts to and from.
-INTEROP = {"vesk/cxx.h": {"string", "string_view"}}
+# The C++ runtime's type information, which the RTTI header defines for
+# programs built with RTTI.
+INTEROP = {"vesk/rtti.h": {"cxxabi.h"}}
 
 
 def user_files() -> list[pathlib.Path]:

@@ -154,7 +154,7 @@ public:
   // between runs of White_Space.
   template <class Iter = Chars> Iter chars() const;
   template <class Iter = CharIndices> Iter char_indices() const;
-  template <class Bytes = slice::Slice<u8>> Bytes bytes() const { return as_bytes<u8>(); }
+  template <class Bytes = slice::Slice<u8>> Bytes bytes() const { return Bytes(data(), len_); }
   template <class Iter = Lines> Iter lines() const;
   template <class Iter = SplitWhitespace> Iter split_whitespace() const;
 
