@@ -16,3 +16,6 @@ using ::vesk::alloc::boxed::Box;
 using ::vesk::alloc::rc::Rc;
 using ::vesk::alloc::sync::Arc;
 } // namespace vesk::boxed
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

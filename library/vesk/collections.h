@@ -14,3 +14,6 @@ using ::vesk::alloc::collections::btree::BTreeMap;
 using ::vesk::alloc::collections::btree::BytewiseOrdering;
 using ::vesk::alloc::collections::btree::DefaultOrdering;
 } // namespace vesk::collections
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -32,7 +32,6 @@
 #include "core/src/ops/range_debug.h"
 #include "core/src/panic/location_display.h"
 #include "core/src/str/byte_str.h"
-#include "vesk/prelude.h"
 #include "vesk/rtti.h"
 
 namespace vesk::fmt {
@@ -63,7 +62,5 @@ using ::vesk::core::fmt::write;
 using ::vesk::core::fmt::Write;
 } // namespace vesk::fmt
 
-namespace vesk::prelude {
-using ::vesk::alloc::fmt::format;
-using ::vesk::core::fmt::format_args;
-} // namespace vesk::prelude
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -73,3 +73,6 @@ using ::vesk::std::os::fd::RawFd;
 namespace vesk::error {
 using ::vesk::core::error::Request;
 } // namespace vesk::error
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -14,3 +14,6 @@ using ::vesk::core::option::NoneType;
 using ::vesk::core::option::Option;
 using ::vesk::core::option::Some;
 } // namespace vesk::option
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -31,3 +31,6 @@ using ::vesk::std::panic::payload_as_str;
 using ::vesk::std::panic::set_backtrace_style;
 using ::vesk::std::panicking::resume_unwind;
 } // namespace vesk::panic
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -32,3 +32,6 @@ namespace vesk::str {
 using ::vesk::core::str::parse_bool;
 using ::vesk::core::str::ParseBoolError;
 } // namespace vesk::str
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -9,11 +9,13 @@
 // `std::` without ambiguity. (`using namespace vesk;` would not: the
 // library's own layer named `std` lives in namespace vesk.) Everything
 // else is reached through its concept's namespace: `vesk::io::Error`,
-// `vesk::fmt::Display`, `vesk::collections::BTreeMap`.
+// `vesk::fmt::Display`, `vesk::collections::BTreeMap`. Every public
+// header includes this one at its end, so any of them brings the prelude.
 #pragma once
 
 #include "core/src/primitive/float.h"
 #include "core/src/primitive/int.h"
+#include "vesk/fmt.h"
 #include "vesk/option.h"
 #include "vesk/result.h"
 #include "vesk/str.h"
@@ -48,8 +50,7 @@ using ::vesk::core::slice::SliceMut;
 using ::vesk::core::str::Str;
 using ::vesk::alloc::string::String;
 using ::vesk::alloc::vec::Vec;
-} // namespace vesk::prelude
 
-// The formatting calls join the prelude in vesk/fmt.h, which includes this
-// header first: each of the two may be included alone.
-#include "vesk/fmt.h"
+using ::vesk::alloc::fmt::format;
+using ::vesk::core::fmt::format_args;
+} // namespace vesk::prelude

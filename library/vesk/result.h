@@ -18,3 +18,6 @@ using ::vesk::core::result::Ok;
 using ::vesk::core::result::OkValue;
 using ::vesk::core::result::Result;
 } // namespace vesk::result
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -17,3 +17,6 @@ using ::vesk::alloc::slice::sort_by;
 using ::vesk::core::slice::sort_unstable;
 using ::vesk::core::slice::sort_unstable_by;
 } // namespace vesk::slice
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

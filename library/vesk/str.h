@@ -76,4 +76,16 @@ using ::vesk::core::str::trim_start_matches;
 using ::vesk::core::str::Utf8Chunk;
 using ::vesk::core::str::Utf8Chunks;
 using ::vesk::core::str::Utf8Error;
+
+// The Unicode properties of a character.
+using ::vesk::core::character::is_alphabetic;
+using ::vesk::core::character::is_alphanumeric;
+using ::vesk::core::character::is_control;
+using ::vesk::core::character::is_lowercase;
+using ::vesk::core::character::is_numeric;
+using ::vesk::core::character::is_uppercase;
+using ::vesk::core::character::is_whitespace;
 } // namespace vesk::str
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

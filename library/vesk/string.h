@@ -32,3 +32,6 @@ using ::vesk::alloc::string::String;
 using ::vesk::alloc::wtf8::Wtf8;
 using ::vesk::alloc::wtf8::Wtf8Buf;
 } // namespace vesk::string
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

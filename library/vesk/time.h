@@ -24,3 +24,6 @@ using ::vesk::std::thread::sleep;
 using ::vesk::std::thread::sleep_until;
 using ::vesk::std::thread::yield_now;
 } // namespace vesk::thread
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

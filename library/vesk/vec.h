@@ -26,3 +26,6 @@ namespace vesk::ops {
 using ::vesk::core::ops::Range;
 using ::vesk::core::ops::RangeInclusive;
 } // namespace vesk::ops
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

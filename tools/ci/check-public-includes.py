@@ -5,7 +5,7 @@ The README's code, the demo and the examples include the library only through
 `vesk/...` headers, never a layer path (`core/src/...`, `alloc/src/...`,
 `std/src/...`). The public headers under library/vesk/ include layer headers
 and each other, and of the C++ standard library only what the layers may use,
-plus the C++ runtime header that vesk/rtti.h needs under RTTI. Prints
+plus the few headers that vesk/rtti.h and vesk/testing.h need. Prints
 every violation and exits 1 when there is one.
 """
 import pathlib
@@ -18,8 +18,12 @@ LAYER_PATH = re.compile(r"^(core|alloc|std|backtrace)/src/")
 FREESTANDING = {"atomic", "type_traits", "utility", "new", "bit", "limits", "concepts", "compare",
                 "initializer_list", "source_location", "cstddef", "cstdint"}
 # The C++ runtime's type information, which the RTTI header defines for
-# programs built with RTTI.
-INTEROP = {"vesk/rtti.h": {"cxxabi.h"}}
+# programs built with RTTI, and what the test helper captures and returns
+# standard error with.
+INTEROP = {
+    "vesk/rtti.h": {"cxxabi.h"},
+    "vesk/testing.h": {"regex", "string", "sys/mman.h", "unistd.h"},
+}
 
 
 def user_files() -> list[pathlib.Path]:

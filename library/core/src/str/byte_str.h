@@ -50,6 +50,16 @@ template <usize N> struct Display<char[N]> {
     return str::ByteStr(slice::Slice<u8>(reinterpret_cast<const u8*>(text), length));
   }
 };
+// A C string (`const char*` or `char*`): the text up to its NUL by the same
+// rules, "(null)" for a null pointer. Only Display: `{:p}` and Debug show
+// the pointer itself.
+template <> struct Display<const char*> {
+  [[gnu::visibility("default")]] static Result fmt(const char* text, Formatter& f);
+};
+template <> struct Display<char*> {
+  static Result fmt(char* text, Formatter& f) { return Display<const char*>::fmt(text, f); }
+};
+
 // C++ strings and string views: the same rules, over all their bytes (an
 // embedded NUL included).
 template <str::CxxText T> struct Display<T> {
