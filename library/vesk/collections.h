@@ -1,8 +1,9 @@
-// vesk/collections.h: the ordered map.
-//
-// `BTreeMap<K, V>` keeps its entries in key order in nodes of eleven; it
-// owns its keys and values, moves (`clone()` is not built yet) and frees
-// every node when destroyed, also while a panic unwinds.
+/// \file
+/// vesk/collections.h: the ordered map.
+///
+/// `BTreeMap<K, V>` keeps its entries in key order in nodes of eleven; it
+/// owns its keys and values, moves (`clone()` is not built yet) and frees
+/// every node when destroyed, also while a panic unwinds.
 #pragma once
 
 #include "alloc/src/collections/btree/map.h"

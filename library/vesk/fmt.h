@@ -1,20 +1,21 @@
-// vesk/fmt.h: formatting.
-//
-//   fmt::write(sink, format_args<"{:>8} | {:#x}">(name, value));
-//   String text = format<"{} items">(count);
-//
-// `format_args<"...">(args...)` checks the format string while compiling and
-// builds the Arguments that `fmt::write` runs into any `fmt::Write` sink;
-// `format<"...">(args...)` renders them into a new String. This header
-// brings every built-in formatter: integers in every radix, bool, characters,
-// text and string literals, pointers, ranges, and the Debug form of the
-// library's containers. A type of your own opts in by specialising an
-// interface (`vesk::fmt::Display<T>`, `Debug<T>`, `LowerHex<T>`, ...) with
-// `static fmt::Result fmt(const T&, fmt::Formatter&)`; `debug_struct` and
-// its siblings give Debug output the library's shape.
-//
-// Includes vesk/prelude.h: `using namespace vesk::prelude;` brings
-// format_args and format with the vocabulary.
+/// \file
+/// vesk/fmt.h: formatting.
+///
+///     fmt::write(sink, format_args<"{:>8} | {:#x}">(name, value));
+///     String text = format<"{} items">(count);
+///
+/// `format_args<"...">(args...)` checks the format string while compiling and
+/// builds the Arguments that `fmt::write` runs into any `fmt::Write` sink;
+/// `format<"...">(args...)` renders them into a new String. This header
+/// brings every built-in formatter: integers in every radix, bool, characters,
+/// text and string literals, pointers, ranges, and the Debug form of the
+/// library's containers. A type of your own opts in by specialising an
+/// interface (`vesk::fmt::Display<T>`, `Debug<T>`, `LowerHex<T>`, ...) with
+/// `static fmt::Result fmt(const T&, fmt::Formatter&)`; `debug_struct` and
+/// its siblings give Debug output the library's shape.
+///
+/// Includes vesk/prelude.h: `using namespace vesk::prelude;` brings
+/// format_args and format with the vocabulary.
 #pragma once
 
 #include "alloc/src/fmt/format.h"

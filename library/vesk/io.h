@@ -1,19 +1,20 @@
-// vesk/io.h: byte streams and their errors.
-//
-// `io::Error` is one word for every failure (an OS error number, a kind, a
-// static message or a boxed custom error), `io::Result<T>` the outcome of
-// every fallible I/O operation. `io::Read`, `io::BufRead`, `io::Write` and
-// `io::Seek` are the stream interfaces (derive with -fno-rtti, as the
-// library is built); `Cursor` reads and writes a slice or a vector,
-// `SliceReader` and `VecWriter` are the plain adapters, `BorrowedBuf`
-// lets a reader fill memory that is not yet initialised. `io::pipe()` makes
-// an anonymous pipe; `OwnedFd` and `BorrowedFd` hold descriptors (an
-// OwnedFd closes its descriptor when destroyed). An error of the program's
-// own becomes an io::Error through `io::new_error(kind, value)`; it may offer
-// `source()` and answer typed requests (`error::Request`) with its data.
-//
-// Buffered readers and writers, standard streams and files are not built
-// yet; their names join this header when they are.
+/// \file
+/// vesk/io.h: byte streams and their errors.
+///
+/// `io::Error` is one word for every failure (an OS error number, a kind, a
+/// static message or a boxed custom error), `io::Result<T>` the outcome of
+/// every fallible I/O operation. `io::Read`, `io::BufRead`, `io::Write` and
+/// `io::Seek` are the stream interfaces (derive with -fno-rtti, as the
+/// library is built); `Cursor` reads and writes a slice or a vector,
+/// `SliceReader` and `VecWriter` are the plain adapters, `BorrowedBuf`
+/// lets a reader fill memory that is not yet initialised. `io::pipe()` makes
+/// an anonymous pipe; `OwnedFd` and `BorrowedFd` hold descriptors (an
+/// OwnedFd closes its descriptor when destroyed). An error of the program's
+/// own becomes an io::Error through `io::new_error(kind, value)`; it may offer
+/// `source()` and answer typed requests (`error::Request`) with its data.
+///
+/// Buffered readers and writers, standard streams and files are not built
+/// yet; their names join this header when they are.
 #pragma once
 
 #include "alloc/src/io/buf_read.h"

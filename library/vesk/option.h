@@ -1,9 +1,10 @@
-// vesk/option.h: Option<T>, a value that may be absent.
-//
-// `Some(x)` holds a value and `None` holds nothing; an Option owns what it
-// holds, and Option<T&> borrows. `value()`, `unwrap()` and `expect()` panic
-// at the caller's line when the option is empty; `*` and `->` are the
-// unchecked forms for code that has tested `is_some()`. Nothing allocates.
+/// \file
+/// vesk/option.h: Option<T>, a value that may be absent.
+///
+/// `Some(x)` holds a value and `None` holds nothing; an Option owns what it
+/// holds, and Option<T&> borrows. `value()`, `unwrap()` and `expect()` panic
+/// at the caller's line when the option is empty; `*` and `->` are the
+/// unchecked forms for code that has tested `is_some()`. Nothing allocates.
 #pragma once
 
 #include "core/src/option/option.h"

@@ -1,12 +1,13 @@
-// vesk/panic.h: panics as a C++ program meets them.
-//
-// A broken contract panics: the report (thread, the caller's file and line,
-// the message) goes to standard error and the panic unwinds through the
-// frames above it, running their destructors, C++ frames included, up to a
-// catch point. `panic::catch_unwind(f)` is one: it returns f's result, or
-// the panic's payload as the error. A panic that no catch point stops ends
-// the process, and so does a C++ `catch (...)` that swallows one: to a C++
-// program a panic is a foreign exception that must be let through.
+/// \file
+/// vesk/panic.h: panics as a C++ program meets them.
+///
+/// A broken contract panics: the report (thread, the caller's file and line,
+/// the message) goes to standard error and the panic unwinds through the
+/// frames above it, running their destructors, C++ frames included, up to a
+/// catch point. `panic::catch_unwind(f)` is one: it returns f's result, or
+/// the panic's payload as the error. A panic that no catch point stops ends
+/// the process, and so does a C++ `catch (...)` that swallows one: to a C++
+/// program a panic is a foreign exception that must be let through.
 #pragma once
 
 #include "core/src/panic/location.h"

@@ -1,10 +1,11 @@
-// vesk/parse.h: numbers and booleans from text.
-//
-// `num::from_str<T>(text)` and `num::from_str_radix<T>(text, radix)` parse
-// integers; `num::parse_f64`, `parse_f32` and `parse_f16` parse floats,
-// correctly rounded; `str::parse_bool` reads "true" and "false". Each
-// returns a Result with a small error value and never panics on input.
-// `num::try_from_int<To>(value)` converts between integer types, checked.
+/// \file
+/// vesk/parse.h: numbers and booleans from text.
+///
+/// `num::from_str<T>(text)` and `num::from_str_radix<T>(text, radix)` parse
+/// integers; `num::parse_f64`, `parse_f32` and `parse_f16` parse floats,
+/// correctly rounded; `str::parse_bool` reads "true" and "false". Each
+/// returns a Result with a small error value and never panics on input.
+/// `num::try_from_int<To>(value)` converts between integer types, checked.
 #pragma once
 
 #include "core/src/num/dec2flt/dec2flt.h"

@@ -1,16 +1,17 @@
-// vesk/prelude.h: the vocabulary, safe to bring into scope.
-//
-//   #include "vesk/prelude.h"
-//   using namespace vesk::prelude;
-//
-// `vesk::prelude` holds the names nearly every program uses (text, vectors,
-// Option and Result with their constructors, the integer names, the
-// formatting calls) and no namespace of the library, so it sits beside
-// `std::` without ambiguity. (`using namespace vesk;` would not: the
-// library's own layer named `std` lives in namespace vesk.) Everything
-// else is reached through its concept's namespace: `vesk::io::Error`,
-// `vesk::fmt::Display`, `vesk::collections::BTreeMap`. Every public
-// header includes this one at its end, so any of them brings the prelude.
+/// \file
+/// vesk/prelude.h: the vocabulary, safe to bring into scope.
+///
+///     #include "vesk/prelude.h"
+///     using namespace vesk::prelude;
+///
+/// `vesk::prelude` holds the names nearly every program uses (text, vectors,
+/// Option and Result with their constructors, the integer names, the
+/// formatting calls) and no namespace of the library, so it sits beside
+/// `std::` without ambiguity. (`using namespace vesk;` would not: the
+/// library's own layer named `std` lives in namespace vesk.) Everything
+/// else is reached through its concept's namespace: `vesk::io::Error`,
+/// `vesk::fmt::Display`, `vesk::collections::BTreeMap`. Every public
+/// header includes this one at its end, so any of them brings the prelude.
 #pragma once
 
 #include "core/src/primitive/float.h"

@@ -1,16 +1,17 @@
-// vesk/rtti.h: the library's interfaces for programs built with RTTI.
-//
-// The library is built without RTTI, so it has no type information for its
-// interfaces (`fmt::Write`, `io::Read`, `io::BufRead`, `io::Write`,
-// `io::Seek`, the panic payload). A program class derived from one of them
-// and compiled with RTTI needs that information, and without it the link
-// fails with "undefined reference to `typeinfo for vesk::...`". Under RTTI
-// (g++ and clang define __GXX_RTTI) this header defines it in the program,
-// as weak inline objects of the C++ runtime's own class type-info type, so
-// `dynamic_cast` and `typeid` work on the program's classes. The public
-// headers that declare the interfaces include it; with -fno-rtti it is
-// empty. Objects the library creates carry no type information: `typeid`
-// of one through an interface reference is not supported.
+/// \file
+/// vesk/rtti.h: the library's interfaces for programs built with RTTI.
+///
+/// The library is built without RTTI, so it has no type information for its
+/// interfaces (`fmt::Write`, `io::Read`, `io::BufRead`, `io::Write`,
+/// `io::Seek`, the panic payload). A program class derived from one of them
+/// and compiled with RTTI needs that information, and without it the link
+/// fails with "undefined reference to `typeinfo for vesk::...`". Under RTTI
+/// (g++ and clang define __GXX_RTTI) this header defines it in the program,
+/// as weak inline objects of the C++ runtime's own class type-info type, so
+/// `dynamic_cast` and `typeid` work on the program's classes. The public
+/// headers that declare the interfaces include it; with -fno-rtti it is
+/// empty. Objects the library creates carry no type information: `typeid`
+/// of one through an interface reference is not supported.
 #pragma once
 
 #if defined(__GXX_RTTI)

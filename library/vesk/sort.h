@@ -1,9 +1,10 @@
-// vesk/sort.h: sorting slices in place.
-//
-// `sort` and `sort_by` are stable and allocate scratch space; `sort_unstable`
-// and `sort_unstable_by` allocate nothing. Element types must be trivially
-// relocatable (checked while compiling). A comparison that is not a total
-// order gives some permutation or panics; it never corrupts memory.
+/// \file
+/// vesk/sort.h: sorting slices in place.
+///
+/// `sort` and `sort_by` are stable and allocate scratch space; `sort_unstable`
+/// and `sort_unstable_by` allocate nothing. Element types must be trivially
+/// relocatable (checked while compiling). A comparison that is not a total
+/// order gives some permutation or panics; it never corrupts memory.
 #pragma once
 
 #include "alloc/src/slice/sort.h"

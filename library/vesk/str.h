@@ -1,20 +1,21 @@
-// vesk/str.h: text views and what reads them.
-//
-// `Str` is a borrowed view of valid UTF-8; string literals become one after
-// a compile-time check, bytes through `str::from_utf8` (a Result) or
-// `Utf8Chunks` (lossy). Searching (`find`, `contains`, `split`, `trim`, ...),
-// characters (`Char` with its Unicode properties and case mapping) and byte
-// strings (`ByteStr`, shown with invalid bytes escaped) are here too, and
-// walking a text: `chars()`, `char_indices()`, `bytes()`, `lines()`,
-// `split_whitespace()`, `split_by(text, predicate)`.
-//
-// C++ strings: a Str converts to `std::string_view` implicitly (it borrows
-// the same bytes); a `std::string_view` or `std::string` becomes a Str only
-// through the check `str::from_utf8(view)`, and a runtime `const char*`
-// through `str::from_c_str_checked` (`Str::from_c_literal` takes only text
-// the compiler can check). A Str taken from a temporary String does not
-// compile on g++ and is warned about on clang.
-// Nothing here allocates: owned text is in vesk/string.h.
+/// \file
+/// vesk/str.h: text views and what reads them.
+///
+/// `Str` is a borrowed view of valid UTF-8; string literals become one after
+/// a compile-time check, bytes through `str::from_utf8` (a Result) or
+/// `Utf8Chunks` (lossy). Searching (`find`, `contains`, `split`, `trim`, ...),
+/// characters (`Char` with its Unicode properties and case mapping) and byte
+/// strings (`ByteStr`, shown with invalid bytes escaped) are here too, and
+/// walking a text: `chars()`, `char_indices()`, `bytes()`, `lines()`,
+/// `split_whitespace()`, `split_by(text, predicate)`.
+///
+/// C++ strings: a Str converts to `std::string_view` implicitly (it borrows
+/// the same bytes); a `std::string_view` or `std::string` becomes a Str only
+/// through the check `str::from_utf8(view)`, and a runtime `const char*`
+/// through `str::from_c_str_checked` (`Str::from_c_literal` takes only text
+/// the compiler can check). A Str taken from a temporary String does not
+/// compile on g++ and is warned about on clang.
+/// Nothing here allocates: owned text is in vesk/string.h.
 #pragma once
 
 #include "core/src/char/char.h"

@@ -1,10 +1,11 @@
-// vesk/string.h: owned text.
-//
-// `String` owns a growable block of valid UTF-8 (moved, not copied: `clone()`
-// copies); `CString` owns a NUL-terminated byte string; `Wtf8Buf` holds
-// text that may carry unpaired surrogates. Case mapping (`to_lowercase`,
-// `to_uppercase`, ...) and replacement return new Strings. Allocation
-// failure panics through the allocator's handler.
+/// \file
+/// vesk/string.h: owned text.
+///
+/// `String` owns a growable block of valid UTF-8 (moved, not copied: `clone()`
+/// copies); `CString` owns a NUL-terminated byte string; `Wtf8Buf` holds
+/// text that may carry unpaired surrogates. Case mapping (`to_lowercase`,
+/// `to_uppercase`, ...) and replacement return new Strings. Allocation
+/// failure panics through the allocator's handler.
 #pragma once
 
 #include "alloc/src/borrow/cow_str.h"

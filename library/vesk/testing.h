@@ -1,21 +1,22 @@
-// vesk/testing.h: testing code that is meant to panic.
-//
-//   const vesk::testing::Caught caught = vesk::testing::catch_panic([&] { (void)list.as_slice()[9]; });
-//   assert(caught.panicked && caught.report_contains("index out of bounds"));
-//
-// `catch_panic(statement)` runs the statement inside a catch point with
-// standard error (descriptor 2) captured in a memory file, and returns
-// whether it panicked, the payload's text and the report the panic wrote
-// (the thread line with the caller's file and line, then the message). The
-// process goes on either way. It works with any test framework or none;
-// with GoogleTest included first, `VESK_EXPECT_PANIC(statement, pattern)`
-// checks both in one line (the pattern is a regular expression searched in
-// the report).
-//
-// Do not let a panic reach a framework's own `catch (...)`: to C++ a panic
-// is a foreign exception, and swallowing one ends the process. The capture
-// swaps descriptor 2 for the statement's duration, so run such tests on one
-// thread at a time.
+/// \file
+/// vesk/testing.h: testing code that is meant to panic.
+///
+///     const vesk::testing::Caught caught = vesk::testing::catch_panic([&] { (void)list.as_slice()[9]; });
+///     assert(caught.panicked && caught.report_contains("index out of bounds"));
+///
+/// `catch_panic(statement)` runs the statement inside a catch point with
+/// standard error (descriptor 2) captured in a memory file, and returns
+/// whether it panicked, the payload's text and the report the panic wrote
+/// (the thread line with the caller's file and line, then the message). The
+/// process goes on either way. It works with any test framework or none;
+/// with GoogleTest included first, `VESK_EXPECT_PANIC(statement, pattern)`
+/// checks both in one line (the pattern is a regular expression searched in
+/// the report).
+///
+/// Do not let a panic reach a framework's own `catch (...)`: to C++ a panic
+/// is a foreign exception, and swallowing one ends the process. The capture
+/// swaps descriptor 2 for the statement's duration, so run such tests on one
+/// thread at a time.
 #pragma once
 
 #include "vesk/panic.h"

@@ -1,9 +1,10 @@
-// vesk/time.h: durations, clocks and sleeping.
-//
-// `Duration` is a span of seconds and nanoseconds whose arithmetic panics on
-// overflow (the `checked_*` forms return an Option); `Instant` is a
-// monotonic clock reading, `SystemTime` the wall clock; `thread::sleep`
-// waits at least the given duration.
+/// \file
+/// vesk/time.h: durations, clocks and sleeping.
+///
+/// `Duration` is a span of seconds and nanoseconds whose arithmetic panics on
+/// overflow (the `checked_*` forms return an Option); `Instant` is a
+/// monotonic clock reading, `SystemTime` the wall clock; `thread::sleep`
+/// waits at least the given duration.
 #pragma once
 
 #include "core/src/time/duration.h"

@@ -1,10 +1,11 @@
-// vesk/vec.h: slices and the growable vector.
-//
-// `Slice<T>` and `SliceMut<T>` borrow a run of elements (indexing and
-// `subslice` check their bounds and panic at the caller's line); `Vec<T>`
-// owns its elements in one heap block that grows by the library's rule.
-// Vectors move; `clone()` copies. `ops::Range{start, end}` is the half-open
-// range start..end, `ops::RangeInclusive` start..=end.
+/// \file
+/// vesk/vec.h: slices and the growable vector.
+///
+/// `Slice<T>` and `SliceMut<T>` borrow a run of elements (indexing and
+/// `subslice` check their bounds and panic at the caller's line); `Vec<T>`
+/// owns its elements in one heap block that grows by the library's rule.
+/// Vectors move; `clone()` copies. `ops::Range{start, end}` is the half-open
+/// range start..end, `ops::RangeInclusive` start..=end.
 #pragma once
 
 #include "alloc/src/collections/try_reserve_error.h"

@@ -1,7 +1,8 @@
-// vesk/vesk.h: the whole public library.
-//
-// Includes every public header; each one also stands alone. The prelude
-// (vesk::prelude) is included too.
+/// \file
+/// vesk/vesk.h: the whole public library.
+///
+/// Includes every public header; each one also stands alone. The prelude
+/// (vesk::prelude) is included too.
 #pragma once
 
 #include "vesk/boxed.h"

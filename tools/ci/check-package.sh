@@ -30,6 +30,13 @@ for example in word_count sort_numbers hex_dump; do
     $(pkg-config --cflags --libs vesk) -Wl,-rpath,"$prefix/lib"
 done
 
+# The README's five-line program, as printed there, against the package.
+awk '/Five lines:$/ {found=1} found && /^```cpp/ {on=1; next} on && /^```/ {exit} on {print}' "$root/README.md" \
+  >"$work/quick_start.cpp"
+c++ -std=c++20 -Wall -Wextra -Werror -o "$work/quick_start" "$work/quick_start.cpp" \
+  $(pkg-config --cflags --libs vesk) -Wl,-rpath,"$prefix/lib"
+"$work/quick_start"
+
 # Runs `$@`, expecting exit status $status and $pattern in its output.
 expect() {
   local status=$1 pattern=$2 got=0
