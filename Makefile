@@ -5,15 +5,22 @@
 #   make asan    tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
 #   make tsan    tests under ThreadSanitizer (clang)
 #   make fuzz    build the libFuzzer targets (clang) and run each briefly
+#   make install  install the release build under PREFIX (default /usr/local),
+#                 staged under DESTDIR when it is set
+#   make docs     render the API documentation into build/docs (Doxygen)
 #   make unicode-tables   regenerate library/core/src/unicode from the data
 #   make format  reformat every source file with clang-format
 #   make help    this list
+# The builds are the presets of CMakePresets.json (release, debug, asan,
+# tsan), which an IDE or `cmake --preset` can use directly.
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
-.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables help
+.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables install docs help
+
+PREFIX ?= /usr/local
 
 help:
 	@sed -n 's/^#   make /make /p' Makefile
@@ -22,7 +29,7 @@ deps:
 	@bash tools/install-deps.sh
 
 build/release/build.ninja: | deps
-	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --preset release $(CMAKE_FLAGS)
 
 demo: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target vesk_demo
@@ -39,14 +46,23 @@ bench: | deps
 	bash bench/run.sh build/bench
 
 asan: | deps
-	CC=clang CXX=clang++ cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=address,undefined $(CMAKE_FLAGS)
-	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cmake --preset asan $(CMAKE_FLAGS)
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 tsan: | deps
-	CC=clang CXX=clang++ cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=thread $(CMAKE_FLAGS)
-	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && TSAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j $(JOBS)
+	cmake --preset tsan $(CMAKE_FLAGS)
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+install: build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target vesk
+	cmake --install build/release --prefix $(PREFIX)
+
+docs:
+	@command -v doxygen >/dev/null || bash tools/install-deps.sh docs
+	mkdir -p build/docs
+	doxygen Doxyfile
 
 fuzz: | deps
 	@bash tools/install-deps.sh fuzz

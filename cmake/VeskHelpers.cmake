@@ -15,7 +15,7 @@ endif()
 
 # Paths recorded by __builtin_FILE (panic locations) are relative to the
 # repository root, so no build machine's layout leaks into the binary.
-set(VESK_PREFIX_MAP "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+set(VESK_PREFIX_MAP "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 set(VESK_SANITIZER_FLAGS "")
 if(VESK_SANITIZE)
@@ -46,7 +46,7 @@ set_property(GLOBAL PROPERTY VESK_COMPONENTS "")
 function(vesk_component)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES" ${ARGN})
   add_library(vesk_${ARG_NAME} OBJECT ${ARG_SOURCES})
-  target_include_directories(vesk_${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/library)
+  target_include_directories(vesk_${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/library)
   # Assembly sources take none of the C++ flags.
   target_compile_options(vesk_${ARG_NAME} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${VESK_LIBRARY_FLAGS}>")
   set_target_properties(vesk_${ARG_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)

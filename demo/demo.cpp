@@ -3,41 +3,7 @@
 //   vesk_demo [TEXT...]    checks each TEXT as UTF-8 (standard input when
 //                          there is none) after a tour of the formatter.
 
-#include "alloc/src/boxed/box.h"
-#include "alloc/src/collections/btree/map.h"
-#include "alloc/src/ffi/c_string.h"
-#include "alloc/src/fmt/format.h"
-#include "alloc/src/rc/rc.h"
-#include "alloc/src/slice/sort.h"
-#include "alloc/src/str/case.h"
-#include "alloc/src/str/replace.h"
-#include "alloc/src/string/string.h"
-#include "alloc/src/sync/arc.h"
-#include "alloc/src/vec/vec.h"
-#include "alloc/src/wtf8/wtf8.h"
-#include "core/src/fmt/format_args.h"
-#include "core/src/fmt/num.h"
-#include "core/src/num/dec2flt/dec2flt.h"
-#include "core/src/num/parse_int.h"
-#include "core/src/num/try_from_int.h"
-#include "core/src/slice/sort_unstable.h"
-#include "core/src/str/converts.h"
-#include "core/src/str/count.h"
-#include "core/src/str/lossy.h"
-#include "core/src/str/split.h"
-#include "core/src/str/substr_range.h"
-#include "core/src/str/utf8_error.h"
-#include "std/src/io/error.h"
-#include "std/src/io/pipe.h"
-#include "std/src/panic/catch_unwind.h"
-#include "std/src/panic/panic_hook_info.h"
-#include "vesk/random.h"
-#include "vesk/io_buffered.h"
-#include "vesk/thread.h"
-#include "vesk/fs.h"
-#include "vesk/path.h"
-
-#include "vesk/sync.h"
+#include "vesk/vesk.h"
 
 #include <pthread.h>
 #include <string.h>
@@ -45,8 +11,10 @@
 
 namespace {
 
-using namespace vesk;
-namespace fmt = vesk::core::fmt;
+using namespace vesk::prelude;
+namespace fmt = vesk::fmt;
+namespace io = vesk::io;
+namespace str = vesk::str;
 
 // Standard output without buffering: the std layer's streams come later.
 class Stdout final : public fmt::Write {
@@ -91,39 +59,39 @@ void numbers_table() {
 }
 
 void heap_and_text() {
-  alloc::string::String line = alloc::fmt::format(format_args<"{} squares:">(5));
-  alloc::vec::Vec<u64> squares;
+  String line = format(format_args<"{} squares:">(5));
+  Vec<u64> squares;
   for (u64 k = 1; k <= 5; ++k) squares.push(k * k);
-  for (const u64 square : squares.as_slice()) line.push_str(alloc::fmt::format(format_args<" {}">(square)).as_str());
+  for (const u64 square : squares.as_slice()) line.push_str(format(format_args<" {}">(square)).as_str());
   print(format_args<"owned text   {} (capacity {})\n">(line.as_str(), line.capacity()));
-  print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), alloc::str::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
-                                                   alloc::str::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
+  print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), vesk::string::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
+                                                   vesk::string::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
 }
 
 // Owning pointers: a boxed text keeps its block, a shared text counts its
 // owners, and a weak reference outlives the value but cannot bring it back.
 void owning_pointers() {
-  alloc::string::String word = alloc::string::String::from("boxed");
+  String word = String::from("boxed");
   const void* block = word.as_bytes().data();
-  const Box<Str> boxed = word.into_boxed_str();
+  const vesk::boxed::Box<Str> boxed = word.into_boxed_str();
   print(format_args<"boxed text   {:?}, {} bytes, same block: {}\n">(boxed, boxed->len(),
                                                                   boxed->data() == block ? Str("yes") : Str("no")));
-  const Box<CStr> c_text = CString::make(Str("for C")).unwrap().into_boxed_c_str();
+  const vesk::boxed::Box<str::CStr> c_text = vesk::string::CString::make(Str("for C")).unwrap().into_boxed_c_str();
   print(format_args<"             {:?} with its NUL: {} bytes\n">(c_text, c_text.len()));
 
-  Arc<Str> shared = Arc<Str>::from(Str("shared text"));
-  const Arc<Str> second = shared.clone();
+  vesk::boxed::Arc<Str> shared = vesk::boxed::Arc<Str>::from(Str("shared text"));
+  const vesk::boxed::Arc<Str> second = shared.clone();
   auto weak = shared.downgrade();
   print(format_args<"shared text  {} owned {} times, {} weak\n">(shared, shared.strong_count(), shared.weak_count()));
-  { Arc<Str> first = ::std::move(shared); }
+  { vesk::boxed::Arc<Str> first = ::std::move(shared); }
   const usize left = second.strong_count();
   print(format_args<"             one owner gone: {} left, upgrade {}\n">(
       left, weak.upgrade().is_some() ? Str("works") : Str("fails")));
-  Rc<Vec<u32>> numbers = Rc<Vec<u32>>::make();
+  vesk::boxed::Rc<Vec<u32>> numbers = vesk::boxed::Rc<Vec<u32>>::make();
   numbers.make_mut().push(3);
   auto observer = numbers.downgrade();
   print(format_args<"             {:?} then the last owner goes: ">(numbers));
-  { Rc<Vec<u32>> last = ::std::move(numbers); }
+  { vesk::boxed::Rc<Vec<u32>> last = ::std::move(numbers); }
   print(format_args<"upgrade {}, {:?}\n\n">(observer.upgrade().is_some() ? Str("works") : Str("fails"), observer));
 }
 
@@ -131,19 +99,19 @@ void owning_pointers() {
 void searching_text() {
   const Str line = "  naïve key = value with spaces ; comment  ";
   const Str body = line.trim();
-  const Str setting = *core::str::split(body, Char(U';')).next();
-  auto halves = core::str::split(setting, Char(U'='));
+  const Str setting = *str::split(body, Char(U';')).next();
+  auto halves = str::split(setting, Char(U'='));
   const Str key = halves.next()->trim();
   const Str value = halves.next()->trim();
   print(format_args<"search       [{}] -> key [{}], value [{}]\n">(line, key, value));
-  const auto range = *core::str::substr_range(body, value);
+  const auto range = *str::substr_range(body, value);
   print(format_args<"             \"value\" at byte {}, last 'e' at {}, value spans {}..{}\n">(
       *body.find("value"), *body.rfind(Char(U'e')), range.start, range.end));
   print(format_args<"             words from the end:">());
-  auto words = core::str::rsplit("one two three", Char(U' '));
+  auto words = str::rsplit("one two three", Char(U' '));
   for (auto word = words.next(); word.is_some(); word = words.next()) print(format_args<" {}">(*word));
-  print(format_args<"\n             replace: {} / {}\n\n">(alloc::str::replace("a-b-c", "-", " + ").as_str(),
-                                                      alloc::str::replace("ab", "", "|").as_str()));
+  print(format_args<"\n             replace: {} / {}\n\n">(vesk::string::replace("a-b-c", "-", " + ").as_str(),
+                                                      vesk::string::replace("ab", "", "|").as_str()));
 }
 
 // Sorting in place: the stable sort keeps equal keys in their order, the
@@ -155,14 +123,14 @@ void sorting() {
     Str name;
   };
   Task tasks[] = {{2, "write"}, {1, "plan"}, {2, "test"}, {1, "read"}, {3, "ship"}};
-  sort_by(SliceMut<Task>(tasks, 5), [](const Task& a, const Task& b) { return a.priority < b.priority; });
+  vesk::slice::sort_by(SliceMut<Task>(tasks, 5), [](const Task& a, const Task& b) { return a.priority < b.priority; });
   print(format_args<"sort         stable by priority:">());
   for (const Task& task : tasks) print(format_args<" {} {}">(task.priority, task.name));
   u64 numbers[] = {5, 3, 9, 1, 7, 3};
-  sort_unstable(SliceMut<u64>(numbers, 6));
+  vesk::slice::sort_unstable(SliceMut<u64>(numbers, 6));
   print(format_args<"\n             unstable: {:?}\n">(Slice<u64>(numbers, 6)));
-  const auto broken = vesk::std::panic::catch_unwind(
-      [&] { sort_unstable_by(SliceMut<u64>(numbers, 6), [](u64, u64) { return true; }); });
+  const auto broken = vesk::panic::catch_unwind(
+      [&] { vesk::slice::sort_unstable_by(SliceMut<u64>(numbers, 6), [](u64, u64) { return true; }); });
   u64 sum = 0;
   for (const u64 number : numbers) sum += number;
   print(format_args<"             an always-true comparison: {}, and the elements still sum to {}\n\n">(
@@ -172,14 +140,14 @@ void sorting() {
 // The ordered map: platform-string keys in byte order, entries, borrowed
 // look-ups, and a million keys in nodes of eleven.
 void ordered_map() {
-  BTreeMap<alloc::wtf8::Wtf8Buf, usize> environment;
+  vesk::collections::BTreeMap<vesk::string::Wtf8Buf, usize> environment;
   const Str names[] = {"PATH", "HOME", "LANG", "Home"};
-  for (const Str name : names) (void)environment.insert(alloc::wtf8::Wtf8Buf::from_str(name), name.len());
+  for (const Str name : names) (void)environment.insert(vesk::string::Wtf8Buf::from_str(name), name.len());
   print(format_args<"ordered map  {:?}\n">(environment));
-  environment.entry(alloc::wtf8::Wtf8Buf::from_str("TERM")).or_insert(0) += 7;
-  (void)environment.remove(alloc::wtf8::Wtf8::from_str("LANG"));
+  environment.entry(vesk::string::Wtf8Buf::from_str("TERM")).or_insert(0) += 7;
+  (void)environment.remove(vesk::string::Wtf8::from_str("LANG"));
   print(format_args<"             after an entry and a removal: {:?}\n">(environment));
-  BTreeMap<u64, u64> squares;
+  vesk::collections::BTreeMap<u64, u64> squares;
   for (u64 i = 0; i < 1000000; ++i) (void)squares.insert(i, i * i);
   print(format_args<"             {} entries, 999999 -> {}\n\n">(squares.len(), *squares.get(u64{999999})));
 }
@@ -190,43 +158,43 @@ void parsing_numbers() {
   print(format_args<"integers\n">());
   const Str integers[] = {"42", "-17", "+7", "", "12x", "99999999999999999999"};
   for (const Str text : integers) {
-    const auto parsed = core::num::from_str<i64>(text);
+    const auto parsed = vesk::num::from_str<i64>(text);
     if (parsed.is_ok())
       print(format_args<"  {:>22} -> {}\n">(text, parsed.value()));
     else
       print(format_args<"  {:>22} -> {} ({:?})\n">(text, parsed.error(), parsed.error()));
   }
-  print(format_args<"  hexadecimal 7fffffffffffffff -> {}\n">(core::num::from_str_radix<u64>("7fffffffffffffff", 16).value()));
-  print(format_args<"  300 as u8 -> {:?}\n">(core::num::try_from_int<u8>(300).error()));
+  print(format_args<"  hexadecimal 7fffffffffffffff -> {}\n">(vesk::num::from_str_radix<u64>("7fffffffffffffff", 16).value()));
+  print(format_args<"  300 as u8 -> {:?}\n">(vesk::num::try_from_int<u8>(300).error()));
   print(format_args<"floats (correctly rounded, as bits)\n">());
   const Str floats[] = {"0.1", "1e23", "-inf", "4.9e-324", "1e400", "", "1.5e"};
   for (const Str text : floats) {
-    const auto parsed = core::num::parse_f64(text);
+    const auto parsed = vesk::num::parse_f64(text);
     if (parsed.is_ok())
       print(format_args<"  {:>10} -> {:#018x}\n">(text, __builtin_bit_cast(u64, parsed.value())));
     else
       print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
   }
   // Exactly halfway between two binary32 values: the tie goes to even.
-  print(format_args<"  524288.03125 as f32 -> {:#x}\n">(__builtin_bit_cast(u32, core::num::parse_f32("524288.03125").value())));
+  print(format_args<"  524288.03125 as f32 -> {:#x}\n">(__builtin_bit_cast(u32, vesk::num::parse_f32("524288.03125").value())));
 }
 
 template <class R> void print_caught(R result) {
   if (result.is_ok()) return;
-  const vesk::std::panic::Payload payload = result.release_error();
-  print(format_args<"caught panic \"{}\"\n">(vesk::std::panic::payload_as_str(payload.as_ref())));
+  const vesk::panic::Payload payload = result.release_error();
+  print(format_args<"caught panic \"{}\"\n">(vesk::panic::payload_as_str(payload.as_ref())));
 }
 
 // Panics deep in a computation, caught: each report goes to standard error
 // with the line that failed, and the payload comes back to the caller.
 void caught_panics() {
-  const alloc::vec::Vec<int> empty;
+  const Vec<int> empty;
   const Str word = "café";
-  print_caught(vesk::std::panic::catch_unwind([&] { return empty.as_slice()[3]; }));
-  print_caught(vesk::std::panic::catch_unwind([&] { return word.substr(0, 4).len(); }));
-  print_caught(vesk::std::panic::catch_unwind([] {
+  print_caught(vesk::panic::catch_unwind([&] { return empty.as_slice()[3]; }));
+  print_caught(vesk::panic::catch_unwind([&] { return word.substr(0, 4).len(); }));
+  print_caught(vesk::panic::catch_unwind([] {
     const int items[5] = {1, 2, 3, 4, 5};
-    return Slice<int>(items, 5).subslice(core::ops::RangeInclusive{0, 5}).len();
+    return Slice<int>(items, 5).subslice(vesk::ops::RangeInclusive{0, 5}).len();
   }));
   print(format_args<"\n">());
 }
@@ -235,21 +203,21 @@ void caught_panics() {
 // asks, and names the OS error behind it.
 struct ConfigError {
   u32 line;
-  vesk::std::io::Error cause;
-  Option<core::io::ErrorRef> source() const {
-    return core::io::ErrorRef(&cause, core::io::error_vtable_of<vesk::std::io::Error>());
+  io::Error cause;
+  Option<io::ErrorRef> source() const {
+    return io::ErrorRef(&cause, io::error_vtable_of<io::Error>());
   }
-  void provide(core::error::Request& request) const { request.provide_value<u32>(line); }
+  void provide(vesk::error::Request& request) const { request.provide_value<u32>(line); }
 };
 
 } // namespace
 
-template <> struct vesk::core::fmt::Display<ConfigError> {
+template <> struct vesk::fmt::Display<ConfigError> {
   static Result fmt(const ConfigError& e, Formatter& f) {
     return f.write_fmt(format_args<"bad setting on line {}">(e.line));
   }
 };
-template <> struct vesk::core::fmt::Debug<ConfigError> {
+template <> struct vesk::fmt::Debug<ConfigError> {
   static Result fmt(const ConfigError& e, Formatter& f) {
     return f.debug_struct_field2_finish("ConfigError", "line", e.line, "cause", e.cause);
   }
@@ -258,7 +226,6 @@ template <> struct vesk::core::fmt::Debug<ConfigError> {
 namespace {
 
 void io_errors() {
-  namespace io = vesk::std::io;
   print(format_args<"I/O errors:\n">());
   auto made = io::pipe();
   if (made.is_err()) {
@@ -275,12 +242,12 @@ void io_errors() {
     print(format_args<"  read from a write end: {}\n    kind {:?}, {:?}\n">(os, os.kind(), os));
   }
   { io::PipeWriter closed = ::std::move(pipe.writer); }
-  alloc::string::String text;
+  String text;
   const auto read = pipe.reader.read_to_string(text);
   if (read.is_err()) print(format_args<"  read_to_string of bytes ending in FF: {:?}\n">(read.error()));
 
   const io::Error custom = io::new_error(io::ErrorKind::InvalidData, ConfigError{12, io::from_raw_os_error(2)});
-  const core::io::ErrorRef payload = *custom.get_ref();
+  const io::ErrorRef payload = *custom.get_ref();
   print(format_args<"  a program's own error: {} (kind {:?}, line {:?} by request)\n    {:?}\n    caused by: {}\n">(
       custom, custom.kind(), payload.request_value<u32>(), custom, *payload.source()));
   print(format_args<"\n">());
@@ -339,15 +306,15 @@ void paths_and_files() {
 }
 
 void check_utf8(Slice<u8> bytes) {
-  const auto checked = core::str::from_utf8(bytes);
+  const auto checked = str::from_utf8(bytes);
   if (checked.is_ok()) {
     const Str text = checked.value();
-    print(format_args<"  valid UTF-8: {} bytes, {} characters: {}\n">(text.len(), core::str::count_chars(text), text));
+    print(format_args<"  valid UTF-8: {} bytes, {} characters: {}\n">(text.len(), str::count_chars(text), text));
     return;
   }
   print(format_args<"  not UTF-8: {}\n">(checked.error()));
   print(format_args<"  read lossily:">());
-  core::str::Utf8Chunks chunks(bytes);
+  str::Utf8Chunks chunks(bytes);
   while (true) {
     const auto chunk = chunks.next();
     if (chunk.is_none()) break;
@@ -360,12 +327,12 @@ void check_utf8(Slice<u8> bytes) {
 
 // Bytes to descriptor 1, counting the write calls that reach it.
 int stdout_writes = 0;
-class StdoutBytes final : public core::io::Write {
+class StdoutBytes final : public io::Write {
 public:
-  core::io::Result<usize> write(Slice<u8> bytes) override {
+  io::Result<usize> write(Slice<u8> bytes) override {
     ++stdout_writes;
     const ssize_t written = ::write(1, bytes.data(), bytes.len());
-    if (written < 0) return Err(core::io::Error(core::io::ErrorKind::Other));
+    if (written < 0) return Err(io::Error(io::ErrorKind::Other));
     return Ok(static_cast<usize>(written));
   }
 };
@@ -374,9 +341,9 @@ VESK_THREAD_LOCAL(u64, LINES_WRITTEN, 0);
 
 void threads_and_buffers() {
   print(format_args<"\nthe current thread and buffered lines:\n">());
-  const thread::Thread me = thread::current();
+  const vesk::thread::Thread me = vesk::thread::current();
   print(format_args<"  {:?}, kernel id {}\n">(me, me.os_id().is_some() ? *me.os_id() : 0));
-  const auto parallel = thread::available_parallelism();
+  const auto parallel = vesk::thread::available_parallelism();
   if (parallel.is_ok()) print(format_args<"  threads that can run in parallel here: {}\n">(parallel.value()));
   {
     io::LineWriter<StdoutBytes> lines{StdoutBytes()};
@@ -394,7 +361,7 @@ void threads_and_buffers() {
 // Mutex, a held lock refuses a non-blocking attempt, and the statics
 // compute their values once, on first use.
 vesk::sync::Mutex<u64> SHARED_COUNT;
-vesk::sync::OnceLock<alloc::string::String> GREETING;
+vesk::sync::OnceLock<String> GREETING;
 u32 greeting_runs = 0;
 vesk::sync::LazyLock<u64> SQUARES_SUM([] {
   u64 sum = 0;
@@ -427,7 +394,7 @@ void locks_and_once() {
   for (int call = 0; call < 3; ++call) {
     (void)GREETING.get_or_init([] {
       ++greeting_runs;
-      return alloc::string::String::from("computed once");
+      return String::from("computed once");
     });
   }
   print(format_args<"once         {:?} after 3 calls, initialiser ran {} time\n">(*GREETING.get(), greeting_runs));

@@ -3,12 +3,14 @@
 #   install-deps.sh          the build and the tests
 #   install-deps.sh bench    the benchmark peers
 #   install-deps.sh fuzz     the fuzzers' differential peer
+#   install-deps.sh docs     the documentation generator
 set -euo pipefail
 
 want=(cmake ninja-build g++ libgtest-dev libicu-dev)
 case "${1:-}" in
   bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev) ;;
   fuzz) want=(clang libclang-rt-14-dev libicu-dev) ;;
+  docs) want=(doxygen) ;;
 esac
 
 missing=()

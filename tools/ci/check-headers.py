@@ -29,6 +29,9 @@ HEAVY = {"atomic", "string", "vector", "memory", "iostream", "ostream", "istream
 # pull in everything).
 BUDGET = 260
 UMBRELLA_BUDGET = 700
+# Test-only headers sit beside a test framework, which costs more anyway:
+# they are compiled alone but not held to the budget.
+TEST_ONLY = {"testing.h"}
 
 
 def compile_alone(compiler: str, header: pathlib.Path) -> tuple[pathlib.Path, str]:
@@ -55,6 +58,8 @@ def main() -> int:
                 first = "\n    ".join(error.strip().splitlines()[:6])
                 problems.append(f"{header.relative_to(ROOT)} does not compile on its own:\n    {first}")
     for header in sorted((LIBRARY / "vesk").glob("*.h")):
+        if header.name in TEST_ONLY:
+            continue
         files = included_files(compiler, header)
         heavy = sorted({pathlib.Path(f).name for f in files if "/c++/" in f and pathlib.Path(f).name in HEAVY})
         if heavy:

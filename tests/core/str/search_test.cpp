@@ -31,6 +31,7 @@ using core::str::pattern::StrSearcher;
 using core::str::pattern::TwoWayState;
 
 Str as_str(const ::std::string& s) { return Str::from_utf8_unchecked(s.data(), s.size()); }
+Str as_str(const char* s) { return Str::from_utf8_unchecked(s, ::std::char_traits<char>::length(s)); }
 ::std::string text(Str s) { return ::std::string(s.char_data(), s.len()); }
 
 // --- Byte searches ---------------------------------------------------------
@@ -254,8 +255,8 @@ TEST(StrSearcher, KnownCases) {
   };
   for (const Case& c : cases) check_str_search(c.haystack, c.needle);
 
-  const auto forward = [](const char* h, const char* n) { return all_matches(StrSearcher(Str::from_c_literal(h), Str::from_c_literal(n)), true); };
-  const auto backward = [](const char* h, const char* n) { return all_matches(StrSearcher(Str::from_c_literal(h), Str::from_c_literal(n)), false); };
+  const auto forward = [](const char* h, const char* n) { return all_matches(StrSearcher(as_str(h), as_str(n)), true); };
+  const auto backward = [](const char* h, const char* n) { return all_matches(StrSearcher(as_str(h), as_str(n)), false); };
   EXPECT_EQ(forward("bba", "baa"), std::vector<usize>{});
   EXPECT_EQ(forward("ab", ""), (std::vector<usize>{0, 1, 2}));
   EXPECT_EQ(backward("ab", ""), (std::vector<usize>{2, 1, 0}));
@@ -300,9 +301,9 @@ TEST(StrSearcher, RejectsEndOnBoundaries) {
   // byteset skip would land mid-character.
   const ::std::string h = "\xE2\x82\xAC\xE2\x82\xAC" "ab\xE2\x82\xAC" "cd";
   for (const char* n : {"ab", "\xE2\x82\xAC" "c", "cd", "b\xE2\x82\xAC", "a\xE2\x82\xAC" "c"}) {
-    StrSearcher forward(as_str(h), Str::from_c_literal(n));
+    StrSearcher forward(as_str(h), as_str(n));
     walk_steps(forward, h, true, n);
-    StrSearcher backward(as_str(h), Str::from_c_literal(n));
+    StrSearcher backward(as_str(h), as_str(n));
     walk_steps(backward, h, false, n);
   }
 }

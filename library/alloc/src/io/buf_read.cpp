@@ -11,7 +11,7 @@ Result<usize> BufRead::read_until(u8 delimiter, vec::Vec<u8>& buf) {
     for (;;) {
       auto filled = fill_buf();
       if (filled.is_ok()) {
-        available = filled.value();
+        available = *filled;
         break;
       }
       if (filled.error().is_interrupted()) continue;

@@ -72,6 +72,20 @@ template <class E> core::io::Error other(E&& payload) { return new_error(ErrorKi
 
 } // namespace vesk::alloc::io
 
+// The conversions VESK_TRY applies inside a function returning io::Result:
+// a NUL in data for a C string is InvalidInput, text that is not UTF-8
+// InvalidData, with the static messages the I/O operations use.
+namespace vesk::core::result {
+template <> struct ErrorFrom<core::io::Error, alloc::ffi::NulError> {
+  static core::io::Error convert(alloc::ffi::NulError error) { return alloc::io::from_nul_error(::std::move(error)); }
+};
+template <> struct ErrorFrom<core::io::Error, alloc::string::FromUtf8Error> {
+  static core::io::Error convert(const alloc::string::FromUtf8Error&) {
+    return core::io::Error::from_static_message(core::io::INVALID_UTF8);
+  }
+};
+} // namespace vesk::core::result
+
 namespace vesk::core::fmt {
 
 template <> struct Display<alloc::io::StringError> {

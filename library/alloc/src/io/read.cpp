@@ -30,7 +30,7 @@ Result<usize> probe(Read& reader, vec::Vec<u8>& buf) {
       if (read.error().is_interrupted()) continue;
       return Err(read.release_error());
     }
-    const usize count = read.value();
+    const usize count = *read;
     check_read_count(count, PROBE_SIZE);
     if (count != 0) {
       if (buf.try_reserve(count).is_err()) return Err(Error(ErrorKind::OutOfMemory));
@@ -158,7 +158,7 @@ Result<void> Read::read_exact(SliceMut<u8> bytes) {
       if (read.error().is_interrupted()) continue;
       return Err(read.release_error());
     }
-    const usize count = read.value();
+    const usize count = *read;
     if (count == 0) return Err(Error::from_static_message(core::io::READ_EXACT_EOF));
     check_read_count(count, bytes.len());
     bytes = bytes.subslice(count, bytes.len());

@@ -11,7 +11,7 @@ Result<usize> Repeat::read(SliceMut<u8> bytes) {
 
 Result<usize> Repeat::read_vectored(Slice<IoSliceMut> slices) {
   usize total = 0;
-  for (const IoSliceMut& slice : slices) total += read(slice.as_mut_slice()).value();
+  for (const IoSliceMut& slice : slices) total += *read(slice.as_mut_slice());
   return Ok(total);
 }
 

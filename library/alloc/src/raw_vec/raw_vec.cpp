@@ -39,7 +39,7 @@ RawVecInner RawVecInner::with_capacity(usize capacity, AllocInit init, const Ele
   auto result = try_allocate_in(capacity, init, element);
   if (result.is_err()) [[unlikely]]
     handle_error(result.error());
-  return result.value();
+  return *result;
 }
 
 // Moves the block to `capacity` elements. Nothing changes on failure: a

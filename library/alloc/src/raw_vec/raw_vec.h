@@ -166,7 +166,7 @@ public:
   static Result<RawVec, TryReserveError> try_with_capacity(usize capacity) {
     auto inner = RawVecInner::try_allocate_in(capacity, AllocInit::Uninitialized, ELEMENT);
     if (inner.is_err()) return Err(inner.error());
-    return Ok(RawVec(inner.value()));
+    return Ok(RawVec(*inner));
   }
 
   RawVec(RawVec&& other) noexcept : inner_(other.inner_) { other.inner_ = RawVecInner::dangling(ELEMENT); }

@@ -47,6 +47,7 @@
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/write.h"
+#include "core/src/mem/lifetime.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/result/result.h"
@@ -72,7 +73,7 @@ namespace detail {
 [[noreturn, gnu::cold, gnu::visibility("default")]] void remove_at_end(const Location& location);
 } // namespace detail
 
-class [[gnu::visibility("default")]] String final : public core::fmt::Write {
+class VESK_OWNER(char) [[gnu::visibility("default")]] String final : public core::fmt::Write {
 public:
   // Empty; allocates nothing.
   String() = default;
@@ -143,8 +144,13 @@ public:
   usize len() const { return vec_.len(); }
   usize capacity() const { return vec_.capacity(); }
   bool is_empty() const { return vec_.is_empty(); }
-  Str as_str() const { return Str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
-  operator Str() const { return as_str(); }
+  // The text, borrowed: it lives as long as this String is not changed.
+  // An implicit Str from a temporary String would dangle, so that
+  // conversion does not compile; clang also warns for `as_str()` of a
+  // temporary kept beyond its full expression.
+  Str as_str() const VESK_LIFETIMEBOUND { return Str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
+  operator Str() const& VESK_LIFETIMEBOUND { return as_str(); }
+  operator Str() const&& = delete;
   Slice<u8> as_bytes() const { return vec_.as_slice(); }
   // The bytes for writing; whoever changes them keeps them UTF-8.
   Vec<u8>& as_mut_vec() { return vec_; }

@@ -242,7 +242,7 @@ template <class T, class E> struct Debug<result::Result<T, E>> {
     if constexpr (::std::is_void_v<T>) {
       return f.debug_tuple_field1_finish("Ok", DebugRef(detail::Unit{}));
     } else {
-      return f.debug_tuple_field1_finish("Ok", DebugRef(value.value()));
+      return f.debug_tuple_field1_finish("Ok", DebugRef(*value));
     }
   }
 };

@@ -7,7 +7,9 @@
 // template; every call site with the same string and argument count shares
 // one array in read-only data. A malformed string, an argument index out of
 // range, an unused argument, or a type without the interface a placeholder
-// asks for stops the compile with an error whose name says what is wrong.
+// asks for stops the compile with an error whose name says what is wrong;
+// when the type is the library's and its formatter is in a header not
+// included, the error names that header.
 //
 // The result holds the argument entries and borrows the arguments: use it
 // within the full expression that creates it (pass it straight to a
@@ -38,7 +40,62 @@ template <usize Count> struct too_many_arguments : ::std::false_type {};
 template <usize Index, class T> struct argument_type_lacks_the_requested_interface : ::std::false_type {};
 template <usize Index, class T> struct width_or_precision_argument_is_not_an_integer : ::std::false_type {};
 
+// The public headers that the error below can name.
+namespace include {
+struct vesk_fmt_h;
+struct vesk_vec_h;
+struct vesk_string_h;
+struct vesk_collections_h;
+} // namespace include
+
+template <usize Index, class T, class Header>
+struct argument_type_lacks_the_requested_interface_include_header : ::std::false_type {};
+
+} // namespace vesk::core::fmt
+
+namespace vesk::alloc::vec {
+template <class T> class Vec;
+} // namespace vesk::alloc::vec
+namespace vesk::alloc::string {
+class String;
+} // namespace vesk::alloc::string
+namespace vesk::alloc::collections::btree {
+template <class K, class V, class Ordering> class BTreeMap;
+} // namespace vesk::alloc::collections::btree
+
+namespace vesk::core::fmt {
+
 namespace detail {
+
+// Where the formatters of the library's own types live, for the missing-
+// interface error: the public header and whether it provides `interface`.
+template <class T> struct FormatterHeader {
+  static constexpr bool provides(Interface) { return false; }
+  using name = void;
+};
+template <class T>
+  requires((::std::is_integral_v<T> && !::std::is_same_v<T, bool>) || ::std::is_same_v<T, u128> ||
+           ::std::is_same_v<T, i128>)
+struct FormatterHeader<T> {
+  static constexpr bool provides(Interface interface) { return interface != Interface::Pointer; }
+  using name = include::vesk_fmt_h;
+};
+template <usize N> struct FormatterHeader<char[N]> {
+  static constexpr bool provides(Interface interface) { return interface == Interface::Display || interface == Interface::Debug; }
+  using name = include::vesk_fmt_h;
+};
+template <class T> struct FormatterHeader<alloc::vec::Vec<T>> {
+  static constexpr bool provides(Interface interface) { return interface == Interface::Debug; }
+  using name = include::vesk_vec_h;
+};
+template <> struct FormatterHeader<alloc::string::String> {
+  static constexpr bool provides(Interface interface) { return interface == Interface::Debug; }
+  using name = include::vesk_string_h;
+};
+template <class K, class V, class O> struct FormatterHeader<alloc::collections::btree::BTreeMap<K, V, O>> {
+  static constexpr bool provides(Interface interface) { return interface == Interface::Debug; }
+  using name = include::vesk_collections_h;
+};
 
 template <FormatString S, usize ArgumentCount>
 inline constexpr Parsed<S.length> parsed = parse<S.length>(S.text, ArgumentCount);
@@ -123,7 +180,24 @@ template <Entry E, class... Args> consteval bool check_entry() {
     if constexpr (!CountType<T>) static_assert(width_or_precision_argument_is_not_an_integer<E.argument, T>::value);
     return CountType<T>;
   } else {
-    if constexpr (!implements<E.interface, T>())
+    using Header = FormatterHeader<::std::remove_cv_t<T>>;
+    // One assertion per header, so that the message (which g++ prints, not
+    // the template arguments) names it too.
+    using Name = typename Header::name;
+    if constexpr (!implements<E.interface, T>() && Header::provides(E.interface)) {
+      if constexpr (::std::is_same_v<Name, include::vesk_fmt_h>)
+        static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
+                      "the formatters of numbers, characters and text arguments are declared in \"vesk/fmt.h\": include it");
+      else if constexpr (::std::is_same_v<Name, include::vesk_vec_h>)
+        static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
+                      "the Debug form of Vec is declared in \"vesk/vec.h\": include it");
+      else if constexpr (::std::is_same_v<Name, include::vesk_string_h>)
+        static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
+                      "the Debug form of String is declared in \"vesk/string.h\": include it");
+      else
+        static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
+                      "the Debug form of BTreeMap is declared in \"vesk/collections.h\": include it");
+    } else if constexpr (!implements<E.interface, T>())
       static_assert(argument_type_lacks_the_requested_interface<E.argument, T>::value);
     return implements<E.interface, T>();
   }

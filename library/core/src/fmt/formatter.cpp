@@ -134,4 +134,20 @@ Result Display<character::Char>::fmt(character::Char c, Formatter& f) {
   return f.pad(c.encode_utf8(buffer));
 }
 
+namespace {
+constexpr bool is_ascii(char c) { return static_cast<u8>(c) < 0x80; }
+} // namespace
+
+Result Display<char>::fmt(char c, Formatter& f) {
+  return Display<character::Char>::fmt(is_ascii(c) ? character::Char::from_u32_unchecked(static_cast<u8>(c)) : character::Char(U'\uFFFD'), f);
+}
+
+Result Debug<char>::fmt(char c, Formatter& f) {
+  if (is_ascii(c)) return Debug<character::Char>::fmt(character::Char::from_u32_unchecked(static_cast<u8>(c)), f);
+  constexpr char digits[] = "0123456789abcdef";
+  const u8 byte = static_cast<u8>(c);
+  const char text[] = {'\'', '\\', 'x', digits[byte >> 4], digits[byte & 15], '\''};
+  return f.write_str(str::Str::from_utf8_unchecked(reinterpret_cast<const u8*>(text), sizeof text));
+}
+
 } // namespace vesk::core::fmt

@@ -128,6 +128,15 @@ template <> struct Display<bool> {
   static Result fmt(bool value, Formatter& f) { return f.pad(value ? str::Str("true") : str::Str("false")); }
 };
 template <> struct Debug<bool> : Display<bool> {};
+// A C++ `char` is one byte of text: an ASCII byte shows as its character,
+// any other byte (part of a UTF-8 sequence, or not text at all) as U+FFFD.
+// Debug quotes it as a Char, an other byte as '\x' and two hex digits.
+template <> struct Display<char> {
+  [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f);
+};
+template <> struct Debug<char> {
+  [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f);
+};
 // Debug of text and characters: quoted and escaped (str/escape.h and
 // char/escape.h have the rules), never padded.
 template <> struct Debug<str::Str> {

@@ -63,7 +63,7 @@ Result<void> Write::write_all(Slice<u8> bytes) {
       if (written.error().is_interrupted()) continue;
       return Err(written.release_error());
     }
-    const usize count = written.value();
+    const usize count = *written;
     if (count == 0) return Err(Error::from_static_message(WRITE_ALL_EOF));
     if (count > bytes.len()) [[unlikely]]
       detail::write_count_exceeds_input(panic::Location::caller());
@@ -82,7 +82,7 @@ Result<void> Write::write_all_vectored(SliceMut<IoSlice> slices) {
       if (written.error().is_interrupted()) continue;
       return Err(written.release_error());
     }
-    const usize count = written.value();
+    const usize count = *written;
     if (count == 0) return Err(Error::from_static_message(WRITE_ALL_EOF));
     // A count beyond the slices' total panics inside the advance.
     IoSlice::advance_slices(slices, count);

@@ -31,7 +31,10 @@ struct CallSite {
                                    u32 column = __builtin_COLUMN()) {
     return CallSite{file, line, column};
   }
-  constexpr Location location() const { return Location{str::Str::from_c_literal(file), line, column}; }
+  // The compiler's file name is a pointer known only at run time here.
+  constexpr Location location() const {
+    return Location{str::Str::from_utf8_unchecked(file, __builtin_strlen(file)), line, column};
+  }
 #else
   ::std::source_location here;
 
@@ -39,7 +42,8 @@ struct CallSite {
     return CallSite{here};
   }
   constexpr Location location() const {
-    return Location{str::Str::from_c_literal(here.file_name()), here.line(), here.column()};
+    return Location{str::Str::from_utf8_unchecked(here.file_name(), __builtin_strlen(here.file_name())), here.line(),
+                    here.column()};
   }
 #endif
 };

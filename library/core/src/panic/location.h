@@ -32,11 +32,14 @@ struct [[gnu::visibility("default")]] Location {
 #if __has_builtin(__builtin_COLUMN)
   static constexpr Location caller(const char* file = __builtin_FILE(), u32 line = __builtin_LINE(),
                                    u32 column = __builtin_COLUMN()) {
-    return Location{str::Str::from_c_literal(file), line, column};
+    // The compiler's own file name, taken as UTF-8 without a check: a
+    // runtime pointer, which Str::from_c_literal does not accept.
+    return Location{str::Str::from_utf8_unchecked(file, __builtin_strlen(file)), line, column};
   }
 #else
   static constexpr Location caller(::std::source_location here = ::std::source_location::current()) {
-    return Location{str::Str::from_c_literal(here.file_name()), here.line(), here.column()};
+    return Location{str::Str::from_utf8_unchecked(here.file_name(), __builtin_strlen(here.file_name())), here.line(),
+                    here.column()};
   }
 #endif
 

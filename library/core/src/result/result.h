@@ -17,6 +17,9 @@
 namespace vesk::core::result {
 template <class T, class E> class Result;
 } // namespace vesk::core::result
+namespace vesk::core::option {
+template <class T> class Option;
+} // namespace vesk::core::option
 
 namespace vesk::core::fmt {
 class Formatter;
@@ -124,6 +127,31 @@ template <class T, class E> struct ResultStorage<T, E, false> {
 
 } // namespace detail
 
+// An error conversion that VESK_TRY and `Err(...)` apply when the
+// enclosing Result's error type cannot be built from the error directly:
+// `ErrorFrom<To, From>` with `static To convert(From)`, specialised beside
+// the two types (a UTF-8 error into an io::Error of kind InvalidData, say).
+template <class To, class From> struct ErrorFrom;
+template <class To, class From>
+concept ConvertibleError = requires(From&& from) {
+  { ErrorFrom<To, ::std::remove_cvref_t<From>>::convert(::std::forward<From>(from)) } -> ::std::same_as<To>;
+};
+
+namespace detail {
+template <class T>
+concept HasDebug = requires(const T& value, fmt::Formatter& f) { fmt::Debug<T>::fmt(value, f); };
+// The Debug function of a held value for a failure report, or null when
+// the type has none (the report then carries the message alone).
+template <class T> constexpr ErasedDebugFn debug_of() {
+  if constexpr (HasDebug<T>)
+    return &fmt::erased_fmt<fmt::Debug, T>;
+  else
+    return nullptr;
+}
+template <class T> struct IsResult : ::std::false_type {};
+template <class T, class E> struct IsResult<Result<T, E>> : ::std::true_type {};
+} // namespace detail
+
 // The unwrap failure reports the error by its Debug form.
 #define VESK_RESULT_UNWRAP_FAILED(message, at)                                                                \
   do {                                                                                                         \
@@ -138,6 +166,17 @@ template <class T, class E> class [[nodiscard]] Result : private detail::ResultS
   using Storage::is_ok_;
   using Storage::value_;
   static constexpr bool is_void = ::std::is_void_v<T>;
+  using Value = detail::Stored<T>;
+
+  [[noreturn, gnu::cold]] void value_failed(str::Str message, panic::Location at) const {
+    core::result::unwrap_failed(message, &error_, detail::debug_of<E>(), at);
+  }
+  [[noreturn, gnu::cold]] void error_failed(str::Str message, panic::Location at) const {
+    if constexpr (is_void)
+      core::result::unwrap_failed(message, nullptr, &debug_unit, at); // "()" reads nothing
+    else
+      core::result::unwrap_failed(message, &value_, detail::debug_of<Value>(), at);
+  }
 
 public:
   using value_type = T;
@@ -152,15 +191,89 @@ public:
   template <class F>
     requires ::std::is_constructible_v<E, F&&>
   constexpr Result(ErrValue<F>&& err) : Storage(detail::ErrTag{}, ::std::move(err.error)) {}
+  // An error of another type, through its ErrorFrom conversion.
+  template <class F>
+    requires(!::std::is_constructible_v<E, F &&> && ConvertibleError<E, F>)
+  constexpr Result(ErrValue<F>&& err)
+      : Storage(detail::ErrTag{}, ErrorFrom<E, F>::convert(::std::move(err.error))) {}
 
-  constexpr bool is_ok() const { return is_ok_; }
-  constexpr bool is_err() const { return !is_ok_; }
+  [[nodiscard]] constexpr bool is_ok() const { return is_ok_; }
+  [[nodiscard]] constexpr bool is_err() const { return !is_ok_; }
+  // Whether this is Ok and `predicate(value)` holds (Err and `predicate(error)`).
+  template <class P> [[nodiscard]] constexpr bool is_ok_and(P&& predicate) const {
+    if constexpr (is_void)
+      return is_ok_ && predicate();
+    else
+      return is_ok_ && predicate(value_);
+  }
+  template <class P> [[nodiscard]] constexpr bool is_err_and(P&& predicate) const {
+    return !is_ok_ && predicate(error_);
+  }
 
-  // Unchecked access: the caller has tested is_ok() or is_err().
-  constexpr detail::Stored<T>& value() & { return value_; }
-  constexpr const detail::Stored<T>& value() const& { return value_; }
-  constexpr E& error() & { return error_; }
-  constexpr const E& error() const& { return error_; }
+  // The value, checked: on an error, panics at the caller's line with
+  // "called `Result::unwrap()` on an `Err` value: " and the error's Debug
+  // form (the message alone when the error type has none).
+  [[nodiscard]] constexpr Value& value(panic::Location at = panic::Location::caller()) & {
+    if (!is_ok_) [[unlikely]]
+      value_failed("called `Result::unwrap()` on an `Err` value", at);
+    return value_;
+  }
+  [[nodiscard]] constexpr const Value& value(panic::Location at = panic::Location::caller()) const& {
+    if (!is_ok_) [[unlikely]]
+      value_failed("called `Result::unwrap()` on an `Err` value", at);
+    return value_;
+  }
+  [[nodiscard]] constexpr Value value(panic::Location at = panic::Location::caller()) && {
+    if (!is_ok_) [[unlikely]]
+      value_failed("called `Result::unwrap()` on an `Err` value", at);
+    return ::std::move(value_);
+  }
+  // The error, checked: on a value, panics at the caller's line with
+  // "called `Result::unwrap_err()` on an `Ok` value: " and the value's
+  // Debug form (the message alone when its type has none).
+  [[nodiscard]] constexpr E& error(panic::Location at = panic::Location::caller()) & {
+    if (is_ok_) [[unlikely]]
+      error_failed("called `Result::unwrap_err()` on an `Ok` value", at);
+    return error_;
+  }
+  [[nodiscard]] constexpr const E& error(panic::Location at = panic::Location::caller()) const& {
+    if (is_ok_) [[unlikely]]
+      error_failed("called `Result::unwrap_err()` on an `Ok` value", at);
+    return error_;
+  }
+  [[nodiscard]] constexpr E error(panic::Location at = panic::Location::caller()) && {
+    if (is_ok_) [[unlikely]]
+      error_failed("called `Result::unwrap_err()` on an `Ok` value", at);
+    return ::std::move(error_);
+  }
+
+  // Unchecked access to the value: the caller has tested is_ok().
+  [[nodiscard]] constexpr Value& operator*() &
+    requires(!is_void)
+  {
+    return value_;
+  }
+  [[nodiscard]] constexpr const Value& operator*() const&
+    requires(!is_void)
+  {
+    return value_;
+  }
+  [[nodiscard]] constexpr Value&& operator*() &&
+    requires(!is_void)
+  {
+    return ::std::move(value_);
+  }
+  [[nodiscard]] constexpr Value* operator->()
+    requires(!is_void)
+  {
+    return &value_;
+  }
+  [[nodiscard]] constexpr const Value* operator->() const
+    requires(!is_void)
+  {
+    return &value_;
+  }
+  // Unchecked moves out of either side, for code that has tested which it is.
   constexpr T release_value() {
     if constexpr (!is_void) return ::std::move(value_);
   }
@@ -179,6 +292,105 @@ public:
       VESK_RESULT_UNWRAP_FAILED(message, at);
     return release_value();
   }
+  // The error; panics "called `Result::unwrap_err()` on an `Ok` value: "
+  // and the value's Debug form (`expect_err`: "{message}: ...").
+  constexpr E unwrap_err(panic::Location at = panic::Location::caller()) {
+    if (is_ok_) [[unlikely]]
+      error_failed("called `Result::unwrap_err()` on an `Ok` value", at);
+    return release_error();
+  }
+  constexpr E expect_err(str::Str message, panic::Location at = panic::Location::caller()) {
+    if (is_ok_) [[unlikely]]
+      error_failed(message, at);
+    return release_error();
+  }
+
+  // The value, or `fallback` (converted to T) on an error.
+  template <class U>
+    requires(!is_void)
+  [[nodiscard]] constexpr T unwrap_or(U&& fallback) const& {
+    return is_ok_ ? value_ : static_cast<T>(::std::forward<U>(fallback));
+  }
+  template <class U>
+    requires(!is_void)
+  [[nodiscard]] constexpr T unwrap_or(U&& fallback) && {
+    return is_ok_ ? ::std::move(value_) : static_cast<T>(::std::forward<U>(fallback));
+  }
+  // The value, or `make(error)` on an error.
+  template <class F>
+    requires(!is_void)
+  [[nodiscard]] constexpr T unwrap_or_else(F&& make) && {
+    if (is_ok_) return ::std::move(value_);
+    return make(::std::move(error_));
+  }
+
+  // Ok(f(value)) or the same error; f takes no argument for Result<void, E>.
+  template <class F> [[nodiscard]] constexpr auto map(F&& f) && {
+    if constexpr (is_void) {
+      using U = ::std::invoke_result_t<F>;
+      if (!is_ok_) return Result<U, E>(ErrValue<E>{::std::move(error_)});
+      if constexpr (::std::is_void_v<U>) {
+        f();
+        return Result<void, E>(OkValue<void>{});
+      } else {
+        return Result<U, E>(OkValue<U>{f()});
+      }
+    } else {
+      using U = ::std::invoke_result_t<F, T&&>;
+      if (!is_ok_) return Result<U, E>(ErrValue<E>{::std::move(error_)});
+      if constexpr (::std::is_void_v<U>) {
+        f(::std::move(value_));
+        return Result<void, E>(OkValue<void>{});
+      } else {
+        return Result<U, E>(OkValue<U>{f(::std::move(value_))});
+      }
+    }
+  }
+  // The same value or Err(f(error)).
+  template <class F> [[nodiscard]] constexpr auto map_err(F&& f) && {
+    using G = ::std::invoke_result_t<F, E&&>;
+    if (!is_ok_) return Result<T, G>(ErrValue<G>{f(::std::move(error_))});
+    if constexpr (is_void)
+      return Result<void, G>(OkValue<void>{});
+    else
+      return Result<T, G>(OkValue<T>{::std::move(value_)});
+  }
+  // f(value), itself a Result with the same error type, or the same error.
+  template <class F> [[nodiscard]] constexpr auto and_then(F&& f) && {
+    if constexpr (is_void) {
+      using R = ::std::invoke_result_t<F>;
+      static_assert(detail::IsResult<R>::value, "and_then takes a function that returns a Result");
+      if (!is_ok_) return R(ErrValue<E>{::std::move(error_)});
+      return f();
+    } else {
+      using R = ::std::invoke_result_t<F, T&&>;
+      static_assert(detail::IsResult<R>::value, "and_then takes a function that returns a Result");
+      if (!is_ok_) return R(ErrValue<E>{::std::move(error_)});
+      return f(::std::move(value_));
+    }
+  }
+  // The same value, or f(error), a Result with the same value type.
+  template <class F> [[nodiscard]] constexpr auto or_else(F&& f) && {
+    using R = ::std::invoke_result_t<F, E&&>;
+    static_assert(detail::IsResult<R>::value, "or_else takes a function that returns a Result");
+    if (!is_ok_) return f(::std::move(error_));
+    if constexpr (is_void)
+      return R(OkValue<void>{});
+    else
+      return R(OkValue<T>{::std::move(value_)});
+  }
+
+  // The value as an Option, dropping the error (`err()`: the reverse).
+  [[nodiscard]] constexpr option::Option<T> ok() &&
+    requires(!is_void)
+  {
+    if (is_ok_) return option::Option<T>(::std::move(value_));
+    return option::Option<T>();
+  }
+  [[nodiscard]] constexpr option::Option<E> err() && {
+    if (!is_ok_) return option::Option<E>(::std::move(error_));
+    return option::Option<E>();
+  }
 };
 
 #undef VESK_RESULT_UNWRAP_FAILED
@@ -192,9 +404,12 @@ using core::result::Result;
 } // namespace vesk
 
 // Evaluates a Result; on error returns it from the enclosing function (whose
-// Result must accept the error), else yields the value.
+// Result must accept the error, directly or through its ErrorFrom
+// conversion), else yields the value. It is a GNU
+// statement expression, which g++ and clang both accept; `__extension__`
+// keeps -Wpedantic quiet about it.
 #define VESK_TRY(expression)                                                                                  \
-  ({                                                                                                           \
+  __extension__({                                                                                              \
     auto vesk_try_result_ = (expression);                                                                     \
     if (vesk_try_result_.is_err()) [[unlikely]]                                                               \
       return ::vesk::core::result::Err(vesk_try_result_.release_error());                                    \
@@ -202,3 +417,5 @@ using core::result::Result;
   })
 
 #include "core/src/fmt/traits.h"
+#include "core/src/option/option.h"
+

@@ -24,7 +24,12 @@ template <> struct Debug<result::ErasedDebug> {
 
 namespace vesk::core::result {
 
+Result<void, fmt::Error> debug_unit(const void*, fmt::Formatter& formatter) { return formatter.write_str("()"); }
+
 void unwrap_failed(str::Str message, const void* error, ErasedDebugFn error_debug, const panic::Location& location) {
+  // A held type without a Debug form (reachable through the checked
+  // `value()` and `error()`) is reported by the message alone.
+  if (error_debug == nullptr) panicking::panic_fmt(format_args<"{}">(message), location);
   panicking::panic_fmt(format_args<"{}: {:?}">(message, ErasedDebug{error, error_debug}), location);
 }
 

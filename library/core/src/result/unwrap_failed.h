@@ -3,6 +3,8 @@
 // `Err` value", `expect` its own text. The error is borrowed with its Debug
 // function, so that this one function serves every error type. Cold, out
 // of line, never returns; reports the Location it is given, the caller's.
+// A null `error_debug` reports "{message}" alone, for a type without Debug;
+// the checked `value()` and `error()` report the other side this way too.
 #pragma once
 
 namespace vesk::core::panic {
@@ -22,6 +24,9 @@ template <class T, class E> class Result;
 namespace vesk::core::result {
 
 using ErasedDebugFn = Result<void, fmt::Error> (*)(const void* value, fmt::Formatter& formatter);
+
+// The Debug form of the value of a Result<void, E>: "()".
+[[gnu::visibility("default")]] Result<void, fmt::Error> debug_unit(const void* value, fmt::Formatter& formatter);
 
 [[noreturn, gnu::cold, gnu::visibility("default")]] void unwrap_failed(str::Str message, const void* error,
                                                                        ErasedDebugFn error_debug,

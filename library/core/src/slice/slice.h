@@ -4,7 +4,8 @@
 // at. Slice<T> reads, SliceMut<T> may also write. Indexing with [] checks
 // the bounds and panics with the caller's location; `get` returns an Option
 // instead. Bytes are Slice<u8>. Ranges are checked as slice/index.h says;
-// an inclusive range start..=end is `subslice(ops::RangeInclusive{...})`.
+// a half-open range start..end is `subslice(ops::Range{...})` (or two
+// indices), an inclusive one start..=end `subslice(ops::RangeInclusive{...})`.
 #pragma once
 
 #include "core/src/ops/range.h"
@@ -55,6 +56,10 @@ public:
       core::slice::index::slice_index_fail(start, end, len_, at);
     return Slice(ptr_ + start, end - start);
   }
+  // The elements start..end, the same as subslice(start, end).
+  constexpr Slice subslice(ops::Range range, panic::Location at = panic::Location::caller()) const {
+    return subslice(range.start, range.end, at);
+  }
   // The elements start..=end; panics through the range check of slice/index.h.
   constexpr Slice subslice(ops::RangeInclusive range, panic::Location at = panic::Location::caller()) const {
     const ops::Range checked = index::range(range, len_, at);
@@ -96,6 +101,9 @@ public:
     if (start > end || end > len_) [[unlikely]]
       core::slice::index::slice_index_fail(start, end, len_, at);
     return SliceMut(ptr_ + start, end - start);
+  }
+  constexpr SliceMut subslice(ops::Range range, panic::Location at = panic::Location::caller()) const {
+    return subslice(range.start, range.end, at);
   }
   constexpr SliceMut subslice(ops::RangeInclusive range, panic::Location at = panic::Location::caller()) const {
     const ops::Range checked = index::range(range, len_, at);

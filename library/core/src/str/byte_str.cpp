@@ -95,3 +95,13 @@ Result Display<str::ByteStr>::fmt(const str::ByteStr& bytes, Formatter& f) {
 }
 
 } // namespace vesk::core::fmt
+
+namespace vesk::core::fmt {
+
+Result Display<const char*>::fmt(const char* text, Formatter& f) {
+  if (text == nullptr) return f.pad("(null)");
+  return Display<str::ByteStr>::fmt(
+      str::ByteStr(slice::Slice<u8>(reinterpret_cast<const u8*>(text), __builtin_strlen(text))), f);
+}
+
+} // namespace vesk::core::fmt

@@ -13,8 +13,11 @@
 // predicate, substr_range and replacement are free functions beside them.
 #pragma once
 
+#include "core/src/mem/lifetime.h"
 #include "core/src/primitive/int.h"
 #include "core/src/str/slice_error.h"
+
+#include <type_traits>
 
 namespace vesk::core::slice {
 template <class T> class Slice;
@@ -27,6 +30,11 @@ class Char;
 } // namespace vesk::core::character
 
 namespace vesk::core::str {
+
+class Chars;
+class CharIndices;
+class Lines;
+class SplitWhitespace;
 
 namespace detail {
 // Compile-time UTF-8 check for literals, the same rules as `from_utf8`.
@@ -56,7 +64,7 @@ constexpr bool literal_is_utf8(const char* text, usize length) {
 void string_literal_is_not_valid_utf8(); // never defined: a call is a compile error
 } // namespace detail
 
-class [[gnu::visibility("default")]] Str {
+class VESK_POINTER(char) [[gnu::visibility("default")]] Str {
 public:
   constexpr Str() : ptr_(""), len_(0) {}
 
@@ -71,10 +79,24 @@ public:
     return Str(reinterpret_cast<const char*>(data), length);
   }
   static constexpr Str from_utf8_unchecked(const char* data, usize length) { return Str(data, length); }
-  // A NUL-terminated text from the compiler (file names, type names): taken
-  // as UTF-8 without a check.
-  static constexpr Str from_c_literal(const char* text) {
-    return Str(text, __builtin_strlen(text));
+  // A NUL-terminated text that the compiler can see (a literal, or a
+  // constant such as a type name), checked for UTF-8 while compiling. A
+  // pointer known only at run time goes through `from_c_str_checked`
+  // (str/converts.h) instead.
+  static consteval Str from_c_literal(const char* text) {
+    const usize length = __builtin_strlen(text);
+    if (!detail::literal_is_utf8(text, length)) detail::string_literal_is_not_valid_utf8();
+    return Str(text, length);
+  }
+
+  // A C++ string view (`std::string_view`, or any trivially copyable view
+  // of chars with a traits type) of the same bytes. It borrows as this Str
+  // does. The reverse is checked: `from_utf8(view)` in str/converts.h.
+  template <class View>
+    requires requires { typename View::traits_type; } && ::std::is_trivially_copyable_v<View> &&
+             ::std::is_same_v<typename View::value_type, char> && ::std::is_constructible_v<View, const char*, usize>
+  constexpr operator View() const {
+    return View(ptr_, len_);
   }
 
   const u8* data() const { return reinterpret_cast<const u8*>(ptr_); }
@@ -125,6 +147,16 @@ public:
       if (ptr_[i] != other.ptr_[i]) return static_cast<u8>(ptr_[i]) < static_cast<u8>(other.ptr_[i]) ? -1 : 1;
     return len_ < other.len_ ? -1 : len_ > other.len_ ? 1 : 0;
   }
+
+  // Walking the text (str/iter.h): its characters from either end, the
+  // characters with their byte offsets, the bytes, the lines (split at
+  // "\n", a "\r" before it dropped, no empty last line) and the pieces
+  // between runs of White_Space.
+  template <class Iter = Chars> Iter chars() const;
+  template <class Iter = CharIndices> Iter char_indices() const;
+  template <class Bytes = slice::Slice<u8>> Bytes bytes() const { return Bytes(data(), len_); }
+  template <class Iter = Lines> Iter lines() const;
+  template <class Iter = SplitWhitespace> Iter split_whitespace() const;
 
   // Searching (str/find.h): whether `needle` occurs, and the start of its
   // first or last occurrence.

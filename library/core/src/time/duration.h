@@ -127,13 +127,13 @@ public:
     auto result = try_from_secs_f64(secs);
     if (result.is_err()) [[unlikely]]
       detail::float_secs_failed(result.error(), at);
-    return result.value();
+    return *result;
   }
   static Duration from_secs_f32(float secs, panic::Location at = panic::Location::caller()) {
     auto result = try_from_secs_f32(secs);
     if (result.is_err()) [[unlikely]]
       detail::float_secs_failed(result.error(), at);
-    return result.value();
+    return *result;
   }
 
   constexpr bool is_zero() const { return secs_ == 0 && nanos_ == 0; }

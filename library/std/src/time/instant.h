@@ -46,12 +46,12 @@ public:
   constexpr Option<Duration> checked_duration_since(Instant earlier) const {
     const auto difference = t_.sub_timespec(earlier.t_);
     if (difference.is_err()) return None;
-    return difference.value();
+    return *difference;
   }
   // self - earlier; zero when `earlier` is later.
   constexpr Duration duration_since(Instant earlier) const {
     const auto difference = t_.sub_timespec(earlier.t_);
-    return difference.is_ok() ? difference.value() : Duration::ZERO;
+    return difference.is_ok() ? *difference : Duration::ZERO;
   }
   constexpr Duration saturating_duration_since(Instant earlier) const { return duration_since(earlier); }
   // now() - self, zero if the clock reads earlier.

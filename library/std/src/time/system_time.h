@@ -62,12 +62,12 @@ public:
   constexpr core::result::Result<Duration, SystemTimeError> duration_since(SystemTime earlier) const {
     const auto difference = t_.sub_timespec(earlier.t_);
     if (difference.is_err()) return Err(SystemTimeError(difference.error()));
-    return Ok(difference.value());
+    return Ok(*difference);
   }
   // self - earlier; zero when `earlier` is later.
   constexpr Duration saturating_duration_since(SystemTime earlier) const {
     const auto difference = t_.sub_timespec(earlier.t_);
-    return difference.is_ok() ? difference.value() : Duration::ZERO;
+    return difference.is_ok() ? *difference : Duration::ZERO;
   }
   // now().duration_since(self).
   core::result::Result<Duration, SystemTimeError> elapsed() const { return now().duration_since(*this); }

@@ -474,6 +474,10 @@ template <class T> using Result = result::Result<T, Error>;
 
 } // namespace vesk::core::io
 
+namespace vesk::core::str {
+class Utf8Error;
+} // namespace vesk::core::str
+
 namespace vesk::core::result {
 
 // io::Result<void>: the error word itself, 0 for success. It answers the
@@ -487,16 +491,59 @@ public:
   template <class F>
     requires ::std::is_constructible_v<io::Error, F&&>
   Result(ErrValue<F>&& err) : error_(::std::move(err.error)) {}
+  template <class F>
+    requires(!::std::is_constructible_v<io::Error, F &&> && ConvertibleError<io::Error, F>)
+  Result(ErrValue<F>&& err) : error_(ErrorFrom<io::Error, F>::convert(::std::move(err.error))) {}
 
-  bool is_ok() const { return error_.repr_ == 0; }
-  bool is_err() const { return error_.repr_ != 0; }
+  [[nodiscard]] bool is_ok() const { return error_.repr_ == 0; }
+  [[nodiscard]] bool is_err() const { return error_.repr_ != 0; }
+  template <class P> [[nodiscard]] bool is_err_and(P&& predicate) const { return is_err() && predicate(error_); }
 
-  // Unchecked access: the caller has tested is_ok() or is_err().
-  detail::Unit value() const { return {}; }
-  io::Error& error() & { return error_; }
-  const io::Error& error() const& { return error_; }
+  // Checked, as in every Result: value() panics on an error with the
+  // unwrap message, error() on success with the unwrap_err one.
+  detail::Unit value(panic::Location at = panic::Location::caller()) const {
+    if (is_err()) [[unlikely]]
+      core::result::unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_,
+                                  &fmt::erased_fmt<fmt::Debug, io::Error>, at);
+    return {};
+  }
+  [[nodiscard]] io::Error& error(panic::Location at = panic::Location::caller()) & {
+    if (is_ok()) [[unlikely]]
+      error_failed(at);
+    return error_;
+  }
+  [[nodiscard]] const io::Error& error(panic::Location at = panic::Location::caller()) const& {
+    if (is_ok()) [[unlikely]]
+      error_failed(at);
+    return error_;
+  }
+  io::Error unwrap_err(panic::Location at = panic::Location::caller()) {
+    if (is_ok()) [[unlikely]]
+      error_failed(at);
+    return release_error();
+  }
   void release_value() {}
   io::Error release_error() { return ::std::move(error_); }
+
+  template <class F> [[nodiscard]] auto map_err(F&& f) && {
+    using G = ::std::invoke_result_t<F, io::Error&&>;
+    if (is_err()) return Result<void, G>(ErrValue<G>{f(::std::move(error_))});
+    return Result<void, G>(OkValue<void>{});
+  }
+  template <class F> [[nodiscard]] auto and_then(F&& f) && {
+    using R = ::std::invoke_result_t<F>;
+    if (is_err()) return R(ErrValue<io::Error>{::std::move(error_)});
+    return f();
+  }
+  template <class F> [[nodiscard]] auto or_else(F&& f) && {
+    using R = ::std::invoke_result_t<F, io::Error&&>;
+    if (is_err()) return f(::std::move(error_));
+    return R(OkValue<void>{});
+  }
+  [[nodiscard]] option::Option<io::Error> err() && {
+    if (is_err()) return option::Option<io::Error>(::std::move(error_));
+    return option::None;
+  }
 
   // Panics "called `Result::unwrap()` on an `Err` value: " and the error's
   // Debug form when this is an error.
@@ -515,9 +562,20 @@ public:
   u64 as_word() const { return error_.repr_; }
 
 private:
+  [[noreturn, gnu::cold]] static void error_failed(panic::Location at) {
+    core::result::unwrap_failed("called `Result::unwrap_err()` on an `Ok` value", nullptr, &debug_unit, at);
+  }
+
   io::Error error_;
 };
 static_assert(sizeof(Result<void, io::Error>) == 8);
+
+// Text that is not UTF-8 is data an I/O operation cannot use: VESK_TRY of a
+// UTF-8 check inside a function returning io::Result yields the static
+// "stream did not contain valid UTF-8" (InvalidData), as reading does.
+template <> struct ErrorFrom<io::Error, str::Utf8Error> {
+  static io::Error convert(const str::Utf8Error&) { return io::Error::from_static_message(io::INVALID_UTF8); }
+};
 
 } // namespace vesk::core::result
 

@@ -21,7 +21,7 @@ int iov_count(usize count) { return static_cast<int>(count < MAX_IOV ? count : M
 core::io::Result<usize> count(core::io::Result<isize> result) {
   if (result.is_err()) [[unlikely]]
     return Err(result.release_error());
-  return Ok(static_cast<usize>(result.value()));
+  return Ok(static_cast<usize>(*result));
 }
 
 // The slice views share the kernel's layout, so a list of them is passed

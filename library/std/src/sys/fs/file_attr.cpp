@@ -8,7 +8,7 @@
 
 namespace vesk::std::sys::fs {
 
-constinit ::std::atomic<StatxState> STATX_SAVED_STATE{StatxState::Undetermined};
+constinit ::vesk::core::sync::atomic::Atomic<StatxState> STATX_SAVED_STATE{StatxState::Undetermined};
 
 namespace {
 
@@ -63,13 +63,13 @@ core::io::Result<FileAttr> stat_with(int fd, const char* path, int flags, Call f
 } // namespace
 
 Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags, FileAttr& out) {
-  const StatxState state = STATX_SAVED_STATE.load(::std::memory_order_relaxed);
+  const StatxState state = STATX_SAVED_STATE.load(::vesk::core::sync::atomic::memory_order_relaxed);
   if (state == StatxState::Unavailable) return None;
   struct ::statx buf;
   ::memset(&buf, 0, sizeof buf);
   core::io::Result<int> result = sys::fs::statx(fd, path, flags, STATX_ALL_MASK, &buf);
   if (result.is_ok()) {
-    if (state == StatxState::Undetermined) STATX_SAVED_STATE.store(StatxState::Present, ::std::memory_order_relaxed);
+    if (state == StatxState::Undetermined) STATX_SAVED_STATE.store(StatxState::Present, ::vesk::core::sync::atomic::memory_order_relaxed);
     from_statx(buf, out);
     return core::io::Result<void>(Ok());
   }
@@ -78,10 +78,10 @@ Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags, Fi
   // can only fail with EFAULT where it does.
   const core::io::Result<int> probe = sys::fs::statx(0, nullptr, 0, STATX_ALL_MASK, nullptr);
   if (probe.is_err() && probe.error().raw_os_error() == Some(EFAULT)) {
-    STATX_SAVED_STATE.store(StatxState::Present, ::std::memory_order_relaxed);
+    STATX_SAVED_STATE.store(StatxState::Present, ::vesk::core::sync::atomic::memory_order_relaxed);
     return core::io::Result<void>(Err(result.release_error()));
   }
-  STATX_SAVED_STATE.store(StatxState::Unavailable, ::std::memory_order_relaxed);
+  STATX_SAVED_STATE.store(StatxState::Unavailable, ::vesk::core::sync::atomic::memory_order_relaxed);
   return None;
 }
 

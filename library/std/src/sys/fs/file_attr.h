@@ -20,7 +20,7 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
+#include "core/src/sync/atomic.h"
 
 namespace vesk::std::sys::fs {
 
@@ -36,7 +36,7 @@ struct FileAttr {
 };
 
 enum class StatxState : u8 { Undetermined, Present, Unavailable };
-[[gnu::visibility("default")]] extern ::std::atomic<StatxState> STATX_SAVED_STATE;
+[[gnu::visibility("default")]] extern ::vesk::core::sync::atomic::Atomic<StatxState> STATX_SAVED_STATE;
 
 // glibc's makedev layout of a major and a minor number, in 64 bits.
 constexpr u64 make_dev(u64 major, u64 minor) {

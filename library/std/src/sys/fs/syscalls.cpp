@@ -51,6 +51,6 @@ const Syscalls DEFAULT_SYSCALLS{
     .readlink = &::readlink,
 };
 
-constinit ::std::atomic<const Syscalls*> SYSCALLS{&DEFAULT_SYSCALLS};
+constinit ::vesk::core::sync::atomic::Atomic<const Syscalls*> SYSCALLS{&DEFAULT_SYSCALLS};
 
 } // namespace vesk::std::sys::fs

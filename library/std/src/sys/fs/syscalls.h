@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <atomic>
+#include "core/src/sync/atomic.h"
 
 namespace vesk::std::sys::fs {
 
@@ -52,14 +52,14 @@ struct Syscalls {
 };
 
 [[gnu::visibility("default")]] extern const Syscalls DEFAULT_SYSCALLS;
-[[gnu::visibility("default")]] extern ::std::atomic<const Syscalls*> SYSCALLS;
+[[gnu::visibility("default")]] extern ::vesk::core::sync::atomic::Atomic<const Syscalls*> SYSCALLS;
 
-inline const Syscalls& syscalls() { return *SYSCALLS.load(::std::memory_order_relaxed); }
+inline const Syscalls& syscalls() { return *SYSCALLS.load(::vesk::core::sync::atomic::memory_order_relaxed); }
 
 // Installs `table` (null means DEFAULT_SYSCALLS); returns the one it
 // replaces. `table` must outlive its use.
 inline const Syscalls* replace_syscalls(const Syscalls* table) {
-  return SYSCALLS.exchange(table != nullptr ? table : &DEFAULT_SYSCALLS, ::std::memory_order_acq_rel);
+  return SYSCALLS.exchange(table != nullptr ? table : &DEFAULT_SYSCALLS, ::vesk::core::sync::atomic::memory_order_acq_rel);
 }
 
 inline core::io::Result<int> statx(int dirfd, const char* path, int flags, unsigned int mask, struct ::statx* buffer) {

@@ -70,7 +70,7 @@ _Unwind_Reason_Code eh_personality(int version, _Unwind_Action actions, _Unwind_
 
   const auto found = find_eh_action(lsda, context);
   if (found.is_err()) return _URC_FATAL_PHASE1_ERROR;
-  const LsdaAction action = found.value();
+  const LsdaAction action = *found;
 
   if ((actions & _UA_SEARCH_PHASE) != 0) {
     switch (action.kind) {

@@ -57,8 +57,11 @@ template <class Buffer, class T, class F> void driftsort_main(T* v, usize len, F
 
 template <class Buffer, class T, class F> void stable_sort(T* v, usize len, F& is_less) {
   static_assert(sortable_element<T>,
-                "the sorts move elements by copying their bytes: the element type must be trivially "
-                "relocatable (specialise vesk::core::mem::IsTriviallyRelocatable for it)");
+                "the sorts move elements by copying their bytes, so the element type must be trivially "
+                "relocatable; a type that holds a pointer into itself (std::string holds one to its own "
+                "buffer) is not and must never be declared so: sort pointers or indices to such "
+                "elements instead, or specialise vesk::core::mem::IsTriviallyRelocatable only for a type "
+                "that never points into itself");
   if constexpr (::std::is_empty_v<T>) return;
   if (len < 2) return;
   // Insertion sort is stable and, this short, faster than anything that

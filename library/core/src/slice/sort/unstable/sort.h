@@ -25,8 +25,11 @@ template <class T, class F> void ipnsort(T* v, usize len, F& is_less) {
 
 template <class T, class F> void sort_unstable(T* v, usize len, F& is_less) {
   static_assert(sortable_element<T>,
-                "the sorts move elements by copying their bytes: the element type must be trivially "
-                "relocatable (specialise vesk::core::mem::IsTriviallyRelocatable for it)");
+                "the sorts move elements by copying their bytes, so the element type must be trivially "
+                "relocatable; a type that holds a pointer into itself (std::string holds one to its own "
+                "buffer) is not and must never be declared so: sort pointers or indices to such "
+                "elements instead, or specialise vesk::core::mem::IsTriviallyRelocatable only for a type "
+                "that never points into itself");
   // Elements without state are all equal: nothing to do.
   if constexpr (::std::is_empty_v<T>) return;
   if (len < 2) return;
