@@ -6,6 +6,7 @@
 #include "vesk/vesk.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
