@@ -4,8 +4,8 @@
 // one-piece message; cold, out of line, never returns, reports the
 // Location it is given (the caller's) and allocates nothing.
 //
-// FIXME: the cells themselves (RefCell, LazyCell) are not built yet; their
-// checks will call these.
+// RefCell's borrows (cell/ref_cell.h) call the first two. FIXME: LazyCell is
+// not built yet; its forcing will call the third.
 #pragma once
 
 namespace vesk::core::panic {
