@@ -36,8 +36,17 @@ bool detect_avx2() {
   return (cpuid(7, 0).ebx & AVX2) != 0;
 }
 
+bool detect_avx512bw() {
+  if (!detect_avx2()) return false;
+  constexpr u32 AVX512_STATE = 0xE6; // SSE, AVX, opmask, ZMM_Hi256, Hi16_ZMM
+  if ((xcr0_low() & AVX512_STATE) != AVX512_STATE) return false;
+  constexpr u32 AVX512F = 1u << 16, AVX512BW = 1u << 30;
+  return (cpuid(7, 0).ebx & (AVX512F | AVX512BW)) == (AVX512F | AVX512BW);
+}
+
 enum : u8 { UNKNOWN, ABSENT, PRESENT };
 constinit ::std::atomic<u8> AVX2_STATE{UNKNOWN};
+constinit ::std::atomic<u8> AVX512BW_STATE{UNKNOWN};
 
 } // namespace
 
@@ -48,6 +57,21 @@ bool has_avx2() {
     AVX2_STATE.store(state, ::std::memory_order_relaxed);
   }
   return state == PRESENT;
+}
+
+bool has_avx512bw() {
+  u8 state = AVX512BW_STATE.load(::std::memory_order_relaxed);
+  if (state == UNKNOWN) [[unlikely]] {
+    state = detect_avx512bw() ? PRESENT : ABSENT;
+    AVX512BW_STATE.store(state, ::std::memory_order_relaxed);
+  }
+  return state == PRESENT;
+}
+
+VectorWidth widest_vector() {
+  if (has_avx512bw()) return VectorWidth::Bytes64;
+  if (has_avx2()) return VectorWidth::Bytes32;
+  return VectorWidth::Bytes16;
 }
 
 } // namespace vesk::core::arch
