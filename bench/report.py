@@ -76,6 +76,18 @@ for kind in ("unstable", "stable"):
         TARGETS.append((f"{kind} sort of {subject} within 1.5x of one pass over the data",
                         f"sort_{kind}_{subject}", "one_pass", 1.5))
 
+for operation in ("checked_add_sum", "strict_add_sum", "checked_mul_sum"):
+    TARGETS.append((f"{operation} at most 1.0x the overflow builtins by hand", operation, "builtin", 1.0))
+for size in (1, 2, 4, 46):
+    for kind in ("hit", "miss"):
+        for peer in ("strstr", "string_view"):
+            TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x {peer}",
+                            f"search_find_{size}_{kind}", peer, 1.0))
+    if size == 46:
+        for kind in ("hit", "miss"):
+            TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x memmem",
+                            f"search_find_{size}_{kind}", "memmem", 1.0))
+
 for operation in ("insert", "lookup", "iterate", "remove"):
     for subject in ("u64_random_1k", "u64_random_1m", "u64_sequential_1k", "u64_sequential_1m", "str_100k"):
         TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
