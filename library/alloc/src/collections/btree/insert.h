@@ -112,12 +112,13 @@ template <class K, class V> void insert_upwards(Root& root, NodeHeader* left, Ca
 }
 
 // Stores the entry at edge `index` of `leaf`, splitting full nodes on the
-// way up; returns the stored value.
-template <class K, class V> V* insert_at_leaf(Root& root, NodeHeader* leaf, usize index, K& key, V& value) {
+// way up; returns where the entry now is (always in a leaf).
+template <class K, class V>
+EdgePosition insert_at_leaf(Root& root, NodeHeader* leaf, usize index, K& key, V& value) {
   const usize len = leaf->len;
   if (len < CAPACITY) [[likely]] {
     put<K, V>(leaf, index, len, key, value);
-    return values<K, V>(leaf) + index;
+    return EdgePosition{leaf, 0, index};
   }
   const SplitPoint split = splitpoint(index);
   NodeHeader* right = new_leaf(node_layout_of<K, V>);
@@ -126,7 +127,7 @@ template <class K, class V> V* insert_at_leaf(Root& root, NodeHeader* leaf, usiz
   NodeHeader* target = split.into_left ? leaf : right;
   put<K, V>(target, split.index, target->len, key, value);
   insert_upwards<K, V>(root, leaf, up, right);
-  return values<K, V>(target) + split.index;
+  return EdgePosition{target, 0, split.index};
 }
 
 } // namespace vesk::alloc::collections::btree::detail
