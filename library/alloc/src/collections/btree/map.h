@@ -112,7 +112,9 @@ public:
 
   // A map of the entries of `entries`, sorted stably by key; of equal keys
   // the last one stays. The comparison runs O(n log n) times, and the
-  // nodes are filled in one pass.
+  // nodes are filled in one pass. An order that the sort finds is not a
+  // total order panics with the sort's message; a comparison that panics
+  // drops every entry exactly once.
   static BTreeMap from(vec::Vec<KeyValue<K, V>>&& entries, Ordering order = Ordering()) {
     BTreeMap map(::std::move(order));
     map.bulk_build(::std::move(entries));
