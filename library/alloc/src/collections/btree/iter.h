@@ -276,7 +276,8 @@ public:
 
   // Takes over the nodes of a tree of `length` entries.
   IntoIter(Root root, usize length) : ends_(detail::LeafEdges<K, V>::whole(root)), remaining_(length) {}
-  IntoIter(IntoIter&& other) noexcept : ends_(other.ends_), remaining_(other.remaining_) {
+  IntoIter(IntoIter&& other) noexcept
+      : ends_(other.ends_), remaining_(other.remaining_), back_moved_(other.back_moved_) {
     other.ends_.front.node = nullptr;
     other.ends_.back.node = nullptr;
     other.remaining_ = 0;
@@ -351,7 +352,10 @@ private:
     }
     EdgePosition kv = front;
     detail::dying_next_kv_slow(kv, front, LAYOUT);
-    if (front.node->parent != nullptr) detail::prefetch_ahead(front.node->parent, front.node->index_in_parent, LAYOUT);
+    // The read-ahead looks at nodes right of the front, which a walk from
+    // the back may already have freed.
+    if (!back_moved_ && front.node->parent != nullptr)
+      detail::prefetch_ahead(front.node->parent, front.node->index_in_parent, LAYOUT);
     key = keys<K, V>(kv.node) + kv.index;
     value = values<K, V>(kv.node) + kv.index;
     return true;
@@ -359,6 +363,7 @@ private:
   bool dying_next_back(K*& key, V*& value) {
     if (remaining_ == 0) return finish();
     --remaining_;
+    back_moved_ = true;
     EdgePosition& back = ends_.back;
     const usize index = back.index;
     if (index > 0) [[likely]] {
@@ -391,6 +396,7 @@ private:
 
   detail::LeafEdges<K, V> ends_;
   usize remaining_;
+  bool back_moved_ = false;
 };
 
 // One side of each entry of a walk: the keys or the values, from either

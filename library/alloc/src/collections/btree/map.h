@@ -78,6 +78,8 @@ namespace detail {
 [[noreturn, gnu::cold, gnu::visibility("default")]] void range_empty_excluded(Location at);
 
 template <class B> inline constexpr bool IS_UNBOUNDED = ::std::is_same_v<B, UnboundedBound>;
+// Borrowed keys that an entry copies rather than points to.
+template <class Q> inline constexpr bool COPIED_KEY = ::std::is_trivially_copyable_v<Q> && sizeof(Q) <= 32;
 } // namespace detail
 
 template <class K, class V, class Ordering = DefaultOrdering<K>> class BTreeMap {
@@ -315,12 +317,18 @@ public:
   Entry<K, V, Ordering, K> entry(K key);
   // The same, looking up by a borrowed key that the order compares with K;
   // a vacant entry makes the owned key (K(key), or K::from(key)) only when
-  // it inserts. `key` must outlive the entry.
+  // it inserts. A small trivially copyable key (an integer, a Str) is
+  // copied into the entry; any other must outlive it.
   template <class Q>
     requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
       o(q, k);
     }
   Entry<K, V, Ordering, Q> entry(const Q& key);
+  // A temporary that the entry would have to point to is refused.
+  template <class Q>
+    requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && (!detail::COPIED_KEY<Q>) &&
+            requires(const Ordering& o, const Q& q, const K& k) { o(q, k); }
+  Entry<K, V, Ordering, Q> entry(const Q&& key) = delete;
 
   Iter<K, V> iter() const { return Iter<K, V>(root_, length_); }
   IterMut<K, V> iter_mut() { return IterMut<K, V>(root_, length_); }
@@ -561,11 +569,14 @@ template <class K, class Q> K make_key(const Q& key) {
 template <class K, class V, class Ordering, class Q> class VacantEntry {
   using Map = BTreeMap<K, V, Ordering>;
   static constexpr bool OWNED = ::std::is_same_v<Q, K>;
-  using Held = ::std::conditional_t<OWNED, K, const Q*>;
+  // A small trivially copyable key (an integer, a text view) is held by
+  // value, so that a temporary passed to `entry` cannot dangle.
+  static constexpr bool COPIED = !OWNED && detail::COPIED_KEY<Q>;
+  using Held = ::std::conditional_t<OWNED || COPIED, Q, const Q*>;
 
 public:
   const Q& key() const {
-    if constexpr (OWNED) {
+    if constexpr (OWNED || COPIED) {
       return key_;
     } else {
       return *key_;
@@ -575,7 +586,7 @@ public:
     if constexpr (OWNED) {
       return ::std::move(key_);
     } else {
-      return detail::make_key<K>(*key_);
+      return detail::make_key<K>(key());
     }
   }
   // Stores the key with `value`; the reference stays valid until the map
@@ -683,8 +694,13 @@ template <class Q>
 Entry<K, V, Ordering, Q> BTreeMap<K, V, Ordering>::entry(const Q& key) {
   const Found found = search(key);
   if (found.found) return Entry<K, V, Ordering, Q>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
-  const Q* borrowed = &key;
-  return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(borrowed)));
+  if constexpr (detail::COPIED_KEY<Q>) {
+    Q copy = key;
+    return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(copy)));
+  } else {
+    const Q* borrowed = &key;
+    return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(borrowed)));
+  }
 }
 
 // The walk of `extract_if`. Its position is the gap before the next entry
