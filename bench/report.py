@@ -117,6 +117,17 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+for subject in ("u64_sorted_1m", "u64_random_1m"):
+    TARGETS.append((f"BTreeMap built in one step from {subject} at most 1.0x absl::btree_map's range constructor",
+                    f"btree_build_{subject}", "absl", 1.0))
+    TARGETS.append((f"BTreeMap built in one step from {subject}, iterated, at most 1.0x absl::btree_map",
+                    f"btree_iterate_built_{subject}", "absl", 1.0))
+TARGETS.append(("BTreeMap::range of 100 entries at random starts of 1m at most 1.0x absl lower_bound and walk",
+                "btree_range_100_u64_1m", "absl", 1.0))
+TARGETS.append(("BTreeMap backward iteration of 1m at most 1.0x absl::btree_map reverse iteration",
+                "btree_iterate_backward_u64_1m", "absl", 1.0))
+TARGETS.append(("BTreeSet intersection of two 100k sets at most 3x std::set_intersection over sorted vectors",
+                "btree_set_intersection_100k", "std_set_intersection", 3.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -474,6 +474,31 @@ private:
     if (count == 0) return;
     auto less = [this](const K& a, const K& b) { return order_(a, b) < 0; };
     constexpr bool BYTEWISE = core::mem::is_trivially_relocatable<KeyValue<K, V>>;
+    // Input already in strictly increasing order (a common case: entries
+    // collected from another ordered source) needs neither the sort nor the
+    // search for equal neighbours; one pass of comparisons says so, and it
+    // ends at the first step down of other input.
+    KeyValue<K, V>* given = entries.as_mut_ptr();
+    usize increasing = 1;
+    while (increasing < count && less(given[increasing - 1].key, given[increasing].key)) ++increasing;
+    if (increasing == count) {
+      entries.set_len(0);
+      struct Source {
+        KeyValue<K, V>* items;
+        usize count;
+        usize next = 0;
+        ~Source() {
+          for (; next < count; ++next) items[next].~KeyValue<K, V>();
+        }
+      } source{given, count};
+      root_ = Root{detail::new_leaf(LAYOUT), 0};
+      detail::BulkPush<K, V> push(root_, length_);
+      for (; source.next < count; ++source.next) {
+        push.push(given[source.next].key, given[source.next].value);
+        given[source.next].~KeyValue<K, V>();
+      }
+      return;
+    }
     vec::Vec<usize> permutation;
     if constexpr (BYTEWISE) {
       ::vesk::alloc::slice::sort_by(entries.as_mut_slice(),
