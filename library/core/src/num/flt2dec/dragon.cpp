@@ -26,7 +26,7 @@ struct WidePow5 {
   u64 digits[12];
   usize used;
 };
-consteval WidePow5 wide_pow5(usize n) {
+constexpr WidePow5 wide_pow5(usize n) {
   WidePow5 out{};
   out.digits[0] = 1;
   for (usize step = 0; step < n; ++step) {
@@ -41,7 +41,7 @@ consteval WidePow5 wide_pow5(usize n) {
   while (out.used > 0 && out.digits[out.used - 1] == 0) --out.used;
   return out;
 }
-template <usize Digits> consteval Pow5Digits<Digits> pow5_digits(usize n) {
+template <usize Digits> constexpr Pow5Digits<Digits> pow5_digits(usize n) {
   const WidePow5 wide = wide_pow5(n);
   Pow5Digits<Digits> out{};
   for (usize i = 0; i < Digits; ++i) out.digits[i] = wide.digits[i];
