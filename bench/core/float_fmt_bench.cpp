@@ -3,9 +3,9 @@
 // peers a program would otherwise call.
 //
 // - float_shortest_bits: random finite bit patterns (almost all of them far
-//   from 1, so every peer writes exponential notation); ours is "{:e}", the
+//   from 1, so the peers write exponential notation); ours is "{:e}", the
 //   shortest digits in exponential form, since "{}" would write hundreds of
-//   zeros for them.
+//   zeros for them, and to_chars is asked for its scientific form.
 // - float_display_digits: values read from decimals of 1 to 17 significant
 //   digits between 1e-5 and 1e15, written by "{}" (fixed notation); the
 //   peers write their own shortest forms of the same digits.
@@ -61,7 +61,8 @@ std::vector<f64> make_short_decimals() {
     for (u32 k = 0; k < digits; ++k) text += static_cast<char>('0' + (k == 0 ? random.between(1, 9) : random.below(10)));
     // Between 1e-5 and 1e15 whatever the digit count.
     const int exponent = static_cast<int>(random.below(21)) - 5 - static_cast<int>(digits) + 1;
-    text += "e" + std::to_string(exponent);
+    text += 'e';
+    text += std::to_string(exponent);
     const f64 value = std::strtod(text.c_str(), nullptr);
     if (random.next() & 1) values.push_back(-value);
     else values.push_back(value);
@@ -109,6 +110,13 @@ struct ToCharsShortest {
   char buffer[64];
   std::string_view operator()(f64 value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string_view(buffer, static_cast<usize>(result.ptr - buffer));
+  }
+};
+struct ToCharsScientific {
+  char buffer[64];
+  std::string_view operator()(f64 value) {
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return std::string_view(buffer, static_cast<usize>(result.ptr - buffer));
   }
 };
@@ -211,7 +219,7 @@ template <class Converter> void add(const char* name, const std::vector<f64>& in
 
 bool add_all() {
   add<VeskExp>("float_shortest_bits/vesk", bit_patterns());
-  add<ToCharsShortest>("float_shortest_bits/to_chars", bit_patterns());
+  add<ToCharsScientific>("float_shortest_bits/to_chars", bit_patterns());
   add<Dragonbox>("float_shortest_bits/dragonbox", bit_patterns());
   add<FmtShortest>("float_shortest_bits/fmt_runtime", bit_patterns());
   add<DoubleConversion>("float_shortest_bits/double_conversion", bit_patterns());
@@ -233,7 +241,10 @@ std::string check_all() {
   };
   for (const bool exp : {true, false}) {
     const std::vector<f64>& inputs = exp ? bit_patterns() : short_decimals();
-    take(check_shortest<ToCharsShortest>("to_chars", inputs, exp));
+    if (exp)
+      take(check_shortest<ToCharsScientific>("to_chars", inputs, exp));
+    else
+      take(check_shortest<ToCharsShortest>("to_chars", inputs, exp));
     take(check_shortest<Dragonbox>("dragonbox", inputs, exp));
     take(check_shortest<FmtShortest>("fmt_runtime", inputs, exp));
     take(check_shortest<DoubleConversion>("double_conversion", inputs, exp));

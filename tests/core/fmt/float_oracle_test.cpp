@@ -146,22 +146,61 @@ void check_exact(f64 widened, const ::std::string& fixed, const ::std::string& e
     ADD_FAILURE() << "{:." << precision << "e} of " << widened << ": " << exponential << " vs printf " << expected;
 }
 
-// Dragon's exact digits on their own against the exponential oracle.
-template <class T> void check_dragon_exact(T value, usize precision, Budget& budget) {
+// Each exact generator on its own (Dragon always, the 128-bit path and
+// Grisu where they answer) against the exponential oracle.
+template <class T> void check_exact_generators(T value, usize precision, Budget& budget) {
   const flt2dec::Decoded d = decode(value);
   static u8 buf[flt2dec::MAX_EXACT_BUF_LEN];
   const usize maxlen = flt2dec::estimate_max_buf_len(d.category.decoded.exp);
   const usize len = precision + 1 < maxlen ? precision + 1 : maxlen;
-  const flt2dec::Digits digits =
-      flt2dec::dragon::format_exact(d.category.decoded, SliceMut<u8>(buf, len), static_cast<i16>(-0x8000));
-  Sci ours = digits_of(buf, digits);
-  while (ours.digits.size() > 1 && ours.digits.back() == '0') ours.digits.pop_back();
   static char text[1200];
   ::std::snprintf(text, sizeof text, "%.*e", static_cast<int>(precision), ::std::fabs(static_cast<f64>(value)));
   const Sci expected = parse_scientific(text);
-  if (!(ours == expected) && budget.spend())
-    ADD_FAILURE() << "Dragon exact of " << static_cast<f64>(value) << " to " << len << " digits: " << ours << " vs "
-                  << expected;
+  auto check = [&](const char* name, flt2dec::Digits digits) {
+    Sci ours = digits_of(buf, digits);
+    while (ours.digits.size() > 1 && ours.digits.back() == '0') ours.digits.pop_back();
+    if (!(ours == expected) && budget.spend())
+      ADD_FAILURE() << name << " exact of " << static_cast<f64>(value) << " to " << len << " digits: " << ours
+                    << " vs " << expected;
+  };
+  const SliceMut<u8> digits(buf, len);
+  const auto no_limit = static_cast<i16>(-0x8000);
+  check("Dragon", flt2dec::dragon::format_exact(d.category.decoded, digits, no_limit));
+  const Option<flt2dec::Digits> small = flt2dec::small_exact::format_exact_opt(d.category.decoded, digits, no_limit);
+  if (small.is_some()) check("128-bit", *small);
+  const Option<flt2dec::Digits> grisu = flt2dec::grisu::format_exact_opt(d.category.decoded, digits, no_limit);
+  if (grisu.is_some()) check("Grisu", *grisu);
+
+  // With a limit instead (no digit below 10^-precision) against "%.*f":
+  // its digits without the leading zeros, or nothing when it prints zero.
+  ::std::snprintf(text, sizeof text, "%.*f", static_cast<int>(precision), ::std::fabs(static_cast<f64>(value)));
+  const ::std::string fixed = text;
+  const usize point = fixed.find('.');
+  const ::std::string whole = fixed.substr(0, point);
+  ::std::string all = whole + (point == ::std::string::npos ? "" : fixed.substr(point + 1));
+  const usize lead = all.find_first_not_of('0');
+  Sci limited{"", 0};
+  if (lead != ::std::string::npos) {
+    limited = Sci{all.substr(lead), static_cast<int>(whole.size()) - static_cast<int>(lead)};
+    while (limited.digits.size() > 1 && limited.digits.back() == '0') limited.digits.pop_back();
+  }
+  const auto limit = static_cast<i16>(-static_cast<int>(precision));
+  const SliceMut<u8> wide(buf, maxlen);
+  auto check_limited = [&](const char* name, flt2dec::Digits got) {
+    Sci ours{"", 0};
+    if (got.exp > limit) {
+      ours = digits_of(buf, got);
+      while (ours.digits.size() > 1 && ours.digits.back() == '0') ours.digits.pop_back();
+    }
+    if (!(ours == limited) && budget.spend())
+      ADD_FAILURE() << name << " exact of " << static_cast<f64>(value) << " above 10^" << limit << ": " << ours
+                    << " vs " << limited;
+  };
+  check_limited("Dragon", flt2dec::dragon::format_exact(d.category.decoded, wide, limit));
+  const Option<flt2dec::Digits> small_limited = flt2dec::small_exact::format_exact_opt(d.category.decoded, wide, limit);
+  if (small_limited.is_some()) check_limited("128-bit", *small_limited);
+  const Option<flt2dec::Digits> grisu_limited = flt2dec::grisu::format_exact_opt(d.category.decoded, wide, limit);
+  if (grisu_limited.is_some()) check_limited("Grisu", *grisu_limited);
 }
 
 usize random_precision(::std::mt19937_64& rng) {
@@ -187,7 +226,7 @@ template <class T, class Bits> void run_random_bit_patterns(int count, u64 seed)
     const usize p = random_precision(rng);
     check_exact(static_cast<f64>(value), format(format_args<"{:.*}">(p, value)),
                 format(format_args<"{:.*e}">(p, value)), p, budget);
-    if (value != 0 && p < 40) check_dragon_exact(value, p, budget);
+    if (value != 0 && p < 40) check_exact_generators(value, p, budget);
   }
   EXPECT_GT(finite, count * 9 / 10);
   // Ties of the shortest digits (binary exponent -2, an odd significand)
@@ -210,13 +249,15 @@ TEST(FloatOracle, F64ShortDecimals) {
     const int digits = 1 + static_cast<int>(rng() % 17);
     ::std::string text;
     for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + (k == 0 ? 1 + rng() % 9 : rng() % 10));
-    const int exp = static_cast<int>(rng() % 600) - 300;
+    // Half of them near 1, where the fixed forms are short.
+    const int exp = (rng() & 1) != 0 ? static_cast<int>(rng() % 600) - 300 : static_cast<int>(rng() % 40) - 20;
     text += "e" + ::std::to_string(exp);
     const f64 value = ::std::strtod(text.c_str(), nullptr);
     if (!::std::isfinite(value) || value == 0) continue;
     check_shortest(value, budget, ties);
     const usize p = random_precision(rng);
     check_exact(value, format(format_args<"{:.*}">(p, value)), format(format_args<"{:.*e}">(p, value)), p, budget);
+    if (p < 40) check_exact_generators(value, p, budget);
   }
   ::std::printf("%d shortest-digit ties, each rounded up\n", ties);
 }

@@ -147,16 +147,20 @@ TEST(FloatFormat, SmallerTypes) {
 }
 
 TEST(FloatFormat, SinkFailureStops) {
-  // A failure in any piece (sign, digits, zeros, the exponent) is the
-  // call's result.
-  for (int budget = 0; budget < 6; ++budget) {
+  // A short text goes out in one write; a long one piece by piece (sign,
+  // digits, zero runs of 64, the exponent). A failure at any piece is the
+  // call's result and nothing after it is written.
+  FailingSink none(0);
+  EXPECT_TRUE(core::fmt::write(none, format_args<"{:e}">(-1.5e-300)).is_err());
+  const ::std::string long_text = "-1.5" + ::std::string(149, '0') + "e0";
+  for (int budget = 0; budget < 8; ++budget) {
     FailingSink sink(budget);
-    const auto result = core::fmt::write(sink, format_args<"{:+e}">(-1.5e-300));
-    EXPECT_TRUE(result.is_err()) << budget;
+    EXPECT_TRUE(core::fmt::write(sink, format_args<"{:.150e}">(-1.5)).is_err()) << budget;
+    EXPECT_EQ(sink.out, long_text.substr(0, sink.out.size())) << budget;
   }
-  FailingSink enough(10);
-  EXPECT_TRUE(core::fmt::write(enough, format_args<"{:.3e}">(-1.5e-300)).is_ok());
-  EXPECT_EQ(enough.out, "-1.500e-300");
+  FailingSink enough(8);
+  EXPECT_TRUE(core::fmt::write(enough, format_args<"{:.150e}">(-1.5)).is_ok());
+  EXPECT_EQ(enough.out, long_text);
 }
 
 // round_up and the two layouts, on the digits and exponents that choose

@@ -12,6 +12,17 @@ namespace {
 
 namespace flt2dec = num::flt2dec;
 
+// Without a width nothing pads: text that fits a small buffer goes to the
+// sink in one write instead of one per part.
+Result emit(Formatter& f, const numfmt::Formatted& text) {
+  if (f.width().is_none()) {
+    u8 buffer[128];
+    const Option<usize> length = text.write(SliceMut<u8>(buffer));
+    if (length.is_some()) return f.write_str(Str::from_utf8_unchecked(buffer, *length));
+  }
+  return f.pad_formatted_parts(text);
+}
+
 flt2dec::Letter letter_of(Letter letter) {
   return letter == Letter::Upper ? flt2dec::Letter::Upper : flt2dec::Letter::Lower;
 }
@@ -19,27 +30,45 @@ flt2dec::Letter letter_of(Letter letter) {
 template <class T> Result decimal_shortest(Formatter& f, T value, bool sign_plus, usize min_precision) {
   flt2dec::ShortestBuffers buffers;
   const numfmt::Formatted text = flt2dec::to_shortest_str(flt2dec::decode(value), sign_plus, min_precision, buffers);
-  return f.pad_formatted_parts(text);
+  return emit(f, text);
 }
 
 template <class T> Result decimal_exact(Formatter& f, T value, bool sign_plus, usize precision) {
+  const flt2dec::Decoded decoded = flt2dec::decode(value);
+  if (decoded.category.kind == flt2dec::FloatCategory::Kind::Finite &&
+      precision <= flt2dec::small_exact::MAX_FIXED_FRAC_DIGITS) {
+    // Short precisions of values near 1: the whole text in one step.
+    u8 buffer[1 + flt2dec::small_exact::MAX_FIXED_LEN];
+    const Option<usize> length =
+        flt2dec::small_exact::format_fixed(decoded.category.decoded, precision, SliceMut<u8>(buffer + 1, sizeof buffer - 1));
+    if (length.is_some()) {
+      const bool signed_text = decoded.negative || sign_plus;
+      if (f.width().is_none()) {
+        buffer[0] = decoded.negative ? '-' : '+';
+        return f.write_str(Str::from_utf8_unchecked(buffer + (signed_text ? 0 : 1), *length + (signed_text ? 1 : 0)));
+      }
+      const numfmt::Part part = numfmt::Part::copy(Slice<u8>(buffer + 1, *length));
+      const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
+      return f.pad_formatted_parts(numfmt::Formatted{sign, Slice<numfmt::Part>(&part, 1)});
+    }
+  }
   flt2dec::ExactBuffers buffers;
-  const numfmt::Formatted text = flt2dec::to_exact_fixed_str(flt2dec::decode(value), sign_plus, precision, buffers);
-  return f.pad_formatted_parts(text);
+  const numfmt::Formatted text = flt2dec::to_exact_fixed_str(decoded, sign_plus, precision, buffers);
+  return emit(f, text);
 }
 
 template <class T> Result exponential_shortest(Formatter& f, T value, bool sign_plus, Letter letter) {
   flt2dec::ShortestBuffers buffers;
   const numfmt::Formatted text =
       flt2dec::to_shortest_exp_str(flt2dec::decode(value), sign_plus, letter_of(letter), buffers);
-  return f.pad_formatted_parts(text);
+  return emit(f, text);
 }
 
 template <class T> Result exponential_exact(Formatter& f, T value, bool sign_plus, usize precision, Letter letter) {
   flt2dec::ExactBuffers buffers;
   const numfmt::Formatted text =
       flt2dec::to_exact_exp_str(flt2dec::decode(value), sign_plus, precision, letter_of(letter), buffers);
-  return f.pad_formatted_parts(text);
+  return emit(f, text);
 }
 
 } // namespace

@@ -52,6 +52,10 @@ Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
 }
 
 Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit) {
+  if (d.mant == 0) detail::assertion_failed("assertion failed: d.mant > 0");
+  if (buf.is_empty()) detail::assertion_failed("assertion failed: !buf.is_empty()");
+  const Option<Digits> exact = small_exact::format_exact_opt(d, buf, limit);
+  if (exact.is_some()) return *exact;
   const Option<Digits> fast = grisu::format_exact_opt(d, buf, limit);
   if (fast.is_some()) [[likely]]
     return *fast;

@@ -42,12 +42,32 @@ namespace grisu {
 [[gnu::visibility("default")]] Option<Digits> format_exact_opt(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
 } // namespace grisu
 
+// Exact digits for values with an integer part below 2^128 and at most 120
+// fraction bits; None for the others. Always the answer Dragon gives.
+namespace small_exact {
+[[gnu::visibility("default")]] Option<Digits> format_exact_opt(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
+
+// The longest text of format_fixed, and the most fractional digits it
+// takes.
+inline constexpr usize MAX_FIXED_FRAC_DIGITS = 19;
+inline constexpr usize MAX_FIXED_LEN = 20 + 1 + MAX_FIXED_FRAC_DIGITS;
+
+// The fixed notation of the value with exactly `frac_digits` fractional
+// digits, rounded half to even ("123.456000", "0.000"), written at the start
+// of `out` (at least MAX_FIXED_LEN bytes); its length. None unless the
+// integer part is below 2^64, the value has at most 60 fraction bits and
+// frac_digits is at most MAX_FIXED_FRAC_DIGITS: the text the general path
+// would write, from one multiplication.
+[[gnu::visibility("default")]] Option<usize> format_fixed(const DecodedFloat& d, usize frac_digits, SliceMut<u8> out);
+} // namespace small_exact
+
 namespace dragon {
 [[gnu::visibility("default")]] Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf);
 [[gnu::visibility("default")]] Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
 } // namespace dragon
 
-// Grisu, and Dragon where Grisu declines.
+// Grisu, and Dragon where Grisu declines. Exact digits of values that fit
+// 128-bit arithmetic come from small_exact, which never declines.
 [[gnu::visibility("default")]] Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf);
 [[gnu::visibility("default")]] Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
 
