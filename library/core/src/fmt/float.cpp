@@ -37,17 +37,20 @@ template <class T> Result decimal_exact(Formatter& f, T value, bool sign_plus, u
   const flt2dec::Decoded decoded = flt2dec::decode(value);
   if (decoded.category.kind == flt2dec::FloatCategory::Kind::Finite &&
       precision <= flt2dec::small_exact::MAX_FIXED_FRAC_DIGITS) {
-    // Short precisions of values near 1: the whole text in one step.
+    // Short precisions of values near 1: the whole text in one step, with
+    // room for the sign before it.
     u8 buffer[1 + flt2dec::small_exact::MAX_FIXED_LEN];
-    const Option<usize> length =
+    const Option<usize> start =
         flt2dec::small_exact::format_fixed(decoded.category.decoded, precision, SliceMut<u8>(buffer + 1, sizeof buffer - 1));
-    if (length.is_some()) {
-      const bool signed_text = decoded.negative || sign_plus;
+    if (start.is_some()) {
+      u8* text = buffer + 1 + *start;
+      const auto length = static_cast<usize>(buffer + sizeof buffer - text);
       if (f.width().is_none()) {
-        buffer[0] = decoded.negative ? '-' : '+';
-        return f.write_str(Str::from_utf8_unchecked(buffer + (signed_text ? 0 : 1), *length + (signed_text ? 1 : 0)));
+        if (!decoded.negative && !sign_plus) return f.write_str(Str::from_utf8_unchecked(text, length));
+        *--text = decoded.negative ? '-' : '+';
+        return f.write_str(Str::from_utf8_unchecked(text, length + 1));
       }
-      const numfmt::Part part = numfmt::Part::copy(Slice<u8>(buffer + 1, *length));
+      const numfmt::Part part = numfmt::Part::copy(Slice<u8>(text, length));
       const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
       return f.pad_formatted_parts(numfmt::Formatted{sign, Slice<numfmt::Part>(&part, 1)});
     }

@@ -179,21 +179,18 @@ Option<usize> format_fixed(const DecodedFloat& d, usize frac_digits, SliceMut<u8
     }
   }
 
-  u8* const at = out.data();
-  u8 digits[20];
-  u8* const end = digits + sizeof digits;
-  const u8* const first = fmt::num::detail::write_digits(integer, end);
-  auto len = static_cast<usize>(end - first);
-  __builtin_memcpy(at, first, len);
+  // From the right: the fraction with its leading zeros, the point, then
+  // the integer part.
+  u8* const end = out.data() + out.len();
+  u8* cursor = end;
   if (frac_digits > 0) {
-    at[len++] = '.';
-    // The kept fraction with its leading zeros.
-    u8* const frac_end = at + len + frac_digits;
-    u8* cursor = fmt::num::detail::write_digits(kept, frac_end);
-    while (cursor > at + len) *--cursor = '0';
-    len += frac_digits;
+    u8* const point = end - frac_digits;
+    cursor = fmt::num::detail::write_digits(kept, end);
+    while (cursor > point) *--cursor = '0';
+    *--cursor = '.';
   }
-  return len;
+  cursor = fmt::num::detail::write_digits(integer, cursor);
+  return static_cast<usize>(cursor - out.data());
 }
 
 } // namespace vesk::core::num::flt2dec::small_exact

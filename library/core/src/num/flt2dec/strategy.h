@@ -53,8 +53,9 @@ inline constexpr usize MAX_FIXED_FRAC_DIGITS = 19;
 inline constexpr usize MAX_FIXED_LEN = 20 + 1 + MAX_FIXED_FRAC_DIGITS;
 
 // The fixed notation of the value with exactly `frac_digits` fractional
-// digits, rounded half to even ("123.456000", "0.000"), written at the start
-// of `out` (at least MAX_FIXED_LEN bytes); its length. None unless the
+// digits, rounded half to even ("123.456000", "0.000"), written so that it
+// ends at the end of `out` (at least MAX_FIXED_LEN bytes); the index where
+// it starts. None unless the
 // integer part is below 2^64, the value has at most 60 fraction bits and
 // frac_digits is at most MAX_FIXED_FRAC_DIGITS: the text the general path
 // would write, from one multiplication.
