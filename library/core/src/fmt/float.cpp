@@ -13,12 +13,46 @@ namespace {
 namespace flt2dec = num::flt2dec;
 
 // Without a width nothing pads: text that fits a small buffer goes to the
-// sink in one write instead of one per part.
+// sink in one write instead of one per part. The pieces are a few bytes
+// each, so they are copied by plain loops rather than calls to memcpy.
 Result emit(Formatter& f, const numfmt::Formatted& text) {
   if (f.width().is_none()) {
     u8 buffer[128];
-    const Option<usize> length = text.write(SliceMut<u8>(buffer));
-    if (length.is_some()) return f.write_str(Str::from_utf8_unchecked(buffer, *length));
+    usize length = 0;
+    bool fits = true;
+    for (usize i = 0; i < text.sign.len(); ++i) buffer[length++] = text.sign.data()[i];
+    for (const numfmt::Part& part : text.parts) {
+      const usize count = part.count();
+      switch (part.kind()) {
+      case numfmt::Part::Kind::Copy:
+        if (count > sizeof buffer - length) {
+          fits = false;
+          break;
+        }
+        for (usize i = 0; i < count; ++i) buffer[length + i] = part.bytes()[i];
+        length += count;
+        break;
+      case numfmt::Part::Kind::Zero:
+        if (count > sizeof buffer - length) {
+          fits = false;
+          break;
+        }
+        for (usize i = 0; i < count; ++i) buffer[length + i] = '0';
+        length += count;
+        break;
+      case numfmt::Part::Kind::Num: {
+        const Option<usize> written = part.write(SliceMut<u8>(buffer + length, sizeof buffer - length));
+        if (written.is_none()) {
+          fits = false;
+          break;
+        }
+        length += *written;
+        break;
+      }
+      }
+      if (!fits) break;
+    }
+    if (fits) return f.write_str(Str::from_utf8_unchecked(buffer, length));
   }
   return f.pad_formatted_parts(text);
 }

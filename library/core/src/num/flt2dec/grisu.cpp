@@ -88,6 +88,31 @@ Option<Digits> possibly_round(SliceMut<u8> buf, usize len, i16 exp, i16 limit, u
   return None;
 }
 
+// One integral digit of the shortest search: the next digit of the upper
+// bound, and whether the candidate it ends is inside the widened interval.
+struct IntegralDigits {
+  u8* out;
+  u32 remainder;
+  u64 frac;
+  u64 delta;
+  unsigned e;
+  u64 rest; // (upper bound - candidate) once a step stopped
+
+  // Writes the digit of 10^log(Power); true (and `ten_kappa` = Power) when
+  // the search stops there.
+  template <u32 Power> bool step(usize& i, u32& ten_kappa) {
+    const u32 q = remainder / Power;
+    remainder %= Power;
+    out[i++] = static_cast<u8>('0' + q);
+    rest = (static_cast<u64>(remainder) << e) + frac;
+    if (rest < delta) {
+      ten_kappa = Power;
+      return true;
+    }
+    return false;
+  }
+};
+
 } // namespace
 
 Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
@@ -123,19 +148,47 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
 
   u8* const out = buf.data();
   usize i = 0;
-  u32 remainder = plus1int;
-  u32 ten_kappa = kappa.top_power;
-  for (;;) {
-    const u32 q = remainder / ten_kappa;
-    remainder %= ten_kappa;
-    out[i++] = static_cast<u8>('0' + q);
-    const u64 plus1rem = (static_cast<u64>(remainder) << e) + plus1frac;
-    if (plus1rem < delta1) {
-      if (!round_and_weed(out + i - 1, plus1rem, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return None;
+  {
+    // The integral digits, from the largest power of ten down; each
+    // division is by a constant, so it compiles to a multiplication.
+    IntegralDigits digits{out, plus1int, plus1frac, delta1, e, 0};
+    u32 ten_kappa = 0;
+    switch (kappa.digits) {
+    case 10:
+      if (digits.step<1000000000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 9:
+      if (digits.step<100000000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 8:
+      if (digits.step<10000000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 7:
+      if (digits.step<1000000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 6:
+      if (digits.step<100000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 5:
+      if (digits.step<10000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 4:
+      if (digits.step<1000>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 3:
+      if (digits.step<100>(i, ten_kappa)) break;
+      [[fallthrough]];
+    case 2:
+      if (digits.step<10>(i, ten_kappa)) break;
+      [[fallthrough]];
+    default:
+      digits.step<1>(i, ten_kappa);
+      break;
+    }
+    if (ten_kappa != 0) {
+      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return None;
       return Digits{i, exp};
     }
-    if (ten_kappa == 1) break;
-    ten_kappa /= 10;
   }
 
   // The fraction, one ×10 per digit; the threshold and the error scale
