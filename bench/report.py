@@ -128,6 +128,10 @@ TARGETS.append(("BTreeMap backward iteration of 1m at most 1.0x absl::btree_map 
                 "btree_iterate_backward_u64_1m", "absl", 1.0))
 TARGETS.append(("BTreeSet intersection of two 100k sets at most 3x std::set_intersection over sorted vectors",
                 "btree_set_intersection_100k", "std_set_intersection", 3.0))
+for subject in ("bits", "digits"):
+    operation = "float_shortest_bits" if subject == "bits" else "float_display_digits"
+    TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
+TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -8,7 +8,7 @@ set -euo pipefail
 
 want=(cmake ninja-build g++ libgtest-dev libicu-dev)
 case "${1:-}" in
-  bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev) ;;
+  bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev libdragonbox-dev libdouble-conversion-dev) ;;
   fuzz) want=(clang libclang-rt-14-dev libicu-dev) ;;
   docs) want=(doxygen) ;;
 esac
