@@ -184,6 +184,10 @@ Result Debug<std::fs::OpenOptions>::fmt(const std::fs::OpenOptions& options, For
       .finish();
 }
 
+} // namespace vesk::core::fmt
+
+namespace vesk::std::fs::detail {
+
 namespace {
 // The name /proc/self/fd gives for the descriptor, when it has one.
 struct LinkName {
@@ -205,16 +209,16 @@ bool read_fd_link(int fd, LinkName& out) {
   } while (magnitude != 0);
   while (count != 0) name[at++] = digits[--count];
   name[at] = 0;
-  const core::io::Result<isize> n = std::sys::fs::readlink(name, out.bytes, sizeof out.bytes);
+  const core::io::Result<isize> n = sys::fs::readlink(name, out.bytes, sizeof out.bytes);
   if (n.is_err()) return false;
   out.len = static_cast<usize>(n.value());
   return true;
 }
 } // namespace
 
-Result Debug<std::fs::File>::fmt(const std::fs::File& file, Formatter& f) {
-  const int fd = file.as_raw_fd();
-  DebugStruct out = f.debug_struct("File");
+core::fmt::Result debug_descriptor(Str name, int fd, core::fmt::Formatter& f) {
+  using namespace core::fmt;
+  DebugStruct out = f.debug_struct(name);
   out.field("fd", fd);
   LinkName link;
   if (read_fd_link(fd, link)) {
@@ -231,6 +235,13 @@ Result Debug<std::fs::File>::fmt(const std::fs::File& file, Formatter& f) {
     }
   }
   return out.finish();
+}
+} // namespace vesk::std::fs::detail
+
+namespace vesk::core::fmt {
+
+Result Debug<std::fs::File>::fmt(const std::fs::File& file, Formatter& f) {
+  return std::fs::detail::debug_descriptor("File", file.as_raw_fd(), f);
 }
 
 Result Display<std::fs::TryLockError>::fmt(const std::fs::TryLockError& error, Formatter& f) {

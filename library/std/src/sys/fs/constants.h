@@ -64,6 +64,8 @@ inline constexpr int GET_STATUS_FLAGS = F_GETFL;
 // acts on a final symbolic link itself.
 inline constexpr int AT_CURRENT_DIRECTORY = AT_FDCWD;
 inline constexpr int AT_NO_FOLLOW = AT_SYMLINK_NOFOLLOW;
+// unlinkat(2) of a directory.
+inline constexpr int AT_REMOVE_DIRECTORY = AT_REMOVEDIR;
 
 // The nanoseconds of a time that utimensat(2) and futimens(2) leave as it
 // is.
