@@ -105,6 +105,10 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+for peer in ("std_filesystem", "sendfile", "copy_file_range", "read_write_64k"):
+    TARGETS.append((f"fs::copy of 64 MiB at least as fast as {peer}", "fs_copy_64mib", peer, 1.0))
+for peer in ("std_filesystem", "readdir"):
+    TARGETS.append((f"read_dir of 10,000 entries at most 1.1x {peer}", "read_dir_10k", peer, 1.1))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
