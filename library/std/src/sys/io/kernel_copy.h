@@ -21,6 +21,14 @@
 //
 // The calls go through the file system seam (sys/fs/syscalls.h), so tests
 // can play a kernel that refuses them. Nothing here allocates.
+//
+// FIXME: a general stream copy (io::copy between any reader and writer) on
+// these primitives, with the per-stream descriptor properties it would
+// consult (what is known of each end: its metadata, a socket, a pipe, or
+// nothing) and a file paired with metadata already known; it must empty
+// both streams' buffers before using their descriptors. Only the
+// whole-file copy drives the primitives now, so splice has no caller
+// outside the tests yet.
 #pragma once
 
 #include "core/src/io/error/error.h"
