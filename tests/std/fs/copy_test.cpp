@@ -323,6 +323,13 @@ TEST_F(Copy, PermissionsFollowTheSourceAndTheSourceMustBeAFile) {
   EXPECT_EQ(vesk::testing::message(of_dir.error()), "the source path is neither a regular file nor a symlink to a regular file");
   EXPECT_FALSE(exists(at("x")));
 
+  // A FIFO source is refused at once, even without a writer (a blocking
+  // open would wait for one for ever).
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  const auto fifo = vesk::std::fs::copy(P(at("fifo")), P(at("from_fifo")));
+  ASSERT_TRUE(fifo.is_err());
+  EXPECT_EQ(fifo.error().kind(), ErrorKind::InvalidInput);
+
   // Following a link to a regular file is fine; an empty source gives an
   // empty destination and 0.
   ASSERT_EQ(::symlink(at("src").c_str(), at("link").c_str()), 0);

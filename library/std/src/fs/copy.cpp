@@ -37,7 +37,9 @@ core::io::Result<u64> copy_through_buffer(File& reader, File& writer) {
 } // namespace
 
 core::io::Result<u64> copy(path::Path from, path::Path to) {
-  File reader = VESK_TRY(File::open(from));
+  // O_NONBLOCK: a FIFO without a writer would block the open for ever,
+  // before it could be refused; a regular file ignores the flag.
+  File reader = VESK_TRY(OpenOptions().read(true).custom_flags(sys::fs::OPEN_NONBLOCKING).open(from));
   const Metadata source = VESK_TRY(reader.metadata());
   if (!source.is_file()) return Err(core::io::Error::from_static_message(core::io::NOT_A_REGULAR_FILE));
 

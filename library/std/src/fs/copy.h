@@ -2,7 +2,8 @@
 //
 // `copy(from, to)` opens `from` (following a link) and fails with "the
 // source path is neither a regular file nor a symlink to a regular file"
-// (InvalidInput) unless it is a regular file. It opens `to` for writing,
+// (InvalidInput) unless it is a regular file (a FIFO source without a
+// writer is refused too, not waited for). It opens `to` for writing,
 // creating it with the source's mode (before the umask). When `to` is the
 // same file as `from` (the same device and inode, through any name or
 // link) it fails with "the source and destination are the same file"
