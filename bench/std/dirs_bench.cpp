@@ -4,11 +4,14 @@
 // a 64 KiB read/write loop (each opening, copying and closing both files);
 // read_dir of 10,000 entries against std::filesystem::directory_iterator
 // and opendir/readdir (each opening the directory and touching every
-// name's bytes). The files live under TMPDIR and are made once.
+// name's bytes); remove_dir_all of a tree of 10,000 files in 100
+// directories against `rm -rf` (the tree is rebuilt outside the timing
+// before each removal). The files live under TMPDIR and are made once.
 #include "support/check.h"
 
 #include "std/src/fs/copy.h"
 #include "std/src/fs/read_dir.h"
+#include "std/src/fs/remove.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +149,38 @@ void read_dir_readdir(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * LISTED);
 }
 
+// 100 directories of 100 empty files each, under `root`.
+void make_tree(const ::std::string& root) {
+  ::mkdir(root.c_str(), 0755);
+  for (int d = 0; d < 100; ++d) {
+    const ::std::string sub = root + "/d" + ::std::to_string(d);
+    ::mkdir(sub.c_str(), 0755);
+    for (int f = 0; f < 100; ++f) ::close(::open((sub + "/f" + ::std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  }
+}
+::std::string tree() { return bench_dir() + "/tree"; }
+
+void remove_dir_all_vesk(benchmark::State& state) {
+  const ::std::string root = tree();
+  for (auto _ : state) {
+    state.PauseTiming();
+    make_tree(root);
+    state.ResumeTiming();
+    vesk::std::fs::remove_dir_all(as_path(root)).unwrap();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10100);
+}
+void remove_dir_all_rm(benchmark::State& state) {
+  const ::std::string command = "rm -rf '" + tree() + "'";
+  for (auto _ : state) {
+    state.PauseTiming();
+    make_tree(tree());
+    state.ResumeTiming();
+    if (::system(command.c_str()) != 0) state.SkipWithError("rm failed");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10100);
+}
+
 ::std::string check_dirs() {
   if (bench_dir().empty()) return "no bench directory";
   if (vesk::std::fs::copy(as_path(source()), as_path(target())).unwrap() != COPY_SIZE) return "copy size differs";
@@ -153,6 +188,10 @@ void read_dir_readdir(benchmark::State& state) {
   if (::stat(target().c_str(), &st) != 0 || static_cast<size_t>(st.st_size) != COPY_SIZE) return "copied file differs";
   const size_t ours = list_vesk();
   if (ours != list_std_filesystem() || ours != list_readdir()) return "listings differ";
+  make_tree(tree());
+  if (vesk::std::fs::remove_dir_all(as_path(tree())).is_err()) return "remove_dir_all failed";
+  struct stat gone;
+  if (::lstat(tree().c_str(), &gone) == 0) return "tree not removed";
   return "";
 }
 [[maybe_unused]] const bool registered = register_check("dirs", check_dirs);
@@ -165,6 +204,9 @@ BENCHMARK(copy_read_write)->Name("fs_copy_64mib/read_write_64k")->Unit(benchmark
 BENCHMARK(read_dir_vesk)->Name("read_dir_10k/vesk")->Unit(benchmark::kMicrosecond);
 BENCHMARK(read_dir_std_filesystem)->Name("read_dir_10k/std_filesystem")->Unit(benchmark::kMicrosecond);
 BENCHMARK(read_dir_readdir)->Name("read_dir_10k/readdir")->Unit(benchmark::kMicrosecond);
+// Real time: rm does its work in a child process.
+BENCHMARK(remove_dir_all_vesk)->Name("remove_dir_all_10k/vesk")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(remove_dir_all_rm)->Name("remove_dir_all_10k/rm_rf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 } // namespace vesk::bench
