@@ -42,11 +42,22 @@ struct JoinPathsError {
   friend constexpr bool operator==(JoinPathsError, JoinPathsError) { return true; }
 };
 
+namespace detail {
+// The bytes of a path-like value: a Path, PathBuf or OsString through its
+// own view, anything else (OsStr, Str, a literal) as an OsStr.
+template <class T> OsStr os_str_of(const T& value) {
+  if constexpr (requires { value.as_os_str(); })
+    return value.as_os_str();
+  else
+    return OsStr(value);
+}
+} // namespace detail
+
 template <class Range> Result<OsString, JoinPathsError> join_paths(const Range& paths) {
   OsString joined;
   bool first = true;
   for (const auto& path : paths) {
-    const OsStr piece = OsStr(path);
+    const OsStr piece = detail::os_str_of(path);
     if (core::slice::memchr(PATH_SEPARATOR, piece.as_bytes()).is_some()) return Err(JoinPathsError{});
     if (!first) joined.push(OsStr(":"));
     joined.push(piece);
