@@ -105,6 +105,8 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+TARGETS.append(("var at most 1.5x getenv and a copy of the value, the lock included", "env_var", "getenv_copy", 1.5))
+TARGETS.append(("var_os at most 1.5x getenv and a copy of the value, the lock included", "env_var_os", "getenv_copy", 1.5))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

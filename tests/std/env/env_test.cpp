@@ -61,9 +61,13 @@ OsStr O(const ::std::string& s) { return OsStr::from_bytes(Slice<u8>(reinterpret
 }
 
 // The arguments were recorded when the library was loaded, although this
-// program never enters through the runtime's start-up.
+// program never enters through the runtime's start-up. The record is the
+// process's own argv array, which GoogleTest edits in place: it removes the
+// flags it took (ctest passes --gtest_filter), so those are not expected.
 TEST(Args, SnapshotMatchesTheKernelsRecordFromBothEnds) {
-  const ::std::vector<::std::string> expected = cmdline();
+  ::std::vector<::std::string> expected;
+  for (const ::std::string& arg : cmdline())
+    if (arg.rfind("--gtest_", 0) != 0) expected.push_back(arg);
   ASSERT_FALSE(expected.empty());
 
   vesk::std::env::ArgsOs forward = vesk::std::env::args_os();
