@@ -1,7 +1,9 @@
 // Reading one environment variable: var (the read lock, glibc's getenv and
 // a checked copy into a String) against getenv and a copy of the value
 // into a heap block of its own (strlen, malloc, memcpy, free), which is what
-// a program must do to keep a value that a later setenv may free.
+// a program must do to keep a value that a later setenv may free; and
+// against the same copy into a std::string, as a C++ program would write
+// it. var_os is the same read without the UTF-8 check.
 // The support headers write the C++ standard library as `std::`, so they
 // come before anything that declares the library's own std layer.
 #include "support/check.h"
@@ -51,6 +53,16 @@ void env_var_getenv_copy(benchmark::State& state) {
   }
 }
 
+// What a C++ program would write: the value kept in a std::string.
+void env_var_std_string(benchmark::State& state) {
+  if (!set_up()) state.SkipWithError("setenv failed");
+  for (auto _ : state) {
+    const char* found = ::getenv(NAME);
+    ::std::string copy = found != nullptr ? found : "";
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
 ::std::string check_env() {
   if (!set_up()) return "setenv failed";
   auto value = vesk::std::env::var(NAME);
@@ -64,6 +76,7 @@ void env_var_getenv_copy(benchmark::State& state) {
 
 BENCHMARK(env_var_vesk)->Name("env_var/vesk");
 BENCHMARK(env_var_getenv_copy)->Name("env_var/getenv_copy");
+BENCHMARK(env_var_std_string)->Name("env_var/std_string");
 BENCHMARK(env_var_os_vesk)->Name("env_var_os/vesk");
 BENCHMARK(env_var_getenv_copy)->Name("env_var_os/getenv_copy");
 

@@ -2,18 +2,21 @@
 
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/format_args.h"
+#include "core/src/str/converts.h"
 #include "std/src/sys/env/unix.h"
 
 namespace vesk::std::env {
 
 Option<OsString> var_os(OsStr name) { return sys::env::getenv(name); }
 
+// Checked on the borrowed value and copied once, under the read lock.
 Result<alloc::string::String, VarError> var(OsStr name) {
-  Option<OsString> value = var_os(name);
-  if (value.is_none()) return Err(VarError::not_present());
-  Result<alloc::string::String, OsString> text = value->into_string();
-  if (text.is_err()) return Err(VarError::not_unicode(text.release_error()));
-  return Ok(text.release_value());
+  return sys::env::with_var(name, [](Option<Slice<u8>> value) -> Result<alloc::string::String, VarError> {
+    if (value.is_none()) return Err(VarError::not_present());
+    const Result<Str, core::str::Utf8Error> text = core::str::from_utf8(*value);
+    if (text.is_err()) return Err(VarError::not_unicode(OsString::from(OsStr::from_bytes(*value))));
+    return Ok(alloc::string::String::from(text.value()));
+  });
 }
 
 VarsOs vars_os() { return VarsOs(sys::env::env()); }
