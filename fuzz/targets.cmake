@@ -27,3 +27,6 @@ vesk_fuzzer(NAME btree SOURCES btree_fuzz.cpp)
 # Path components forwards, backwards and from both ends against a plain
 # split, ordering and hashing, and the NUL-terminated conversion.
 vesk_fuzzer(NAME path SOURCES path_fuzz.cpp)
+# Search-path lists split both ways and joined back against a plain split,
+# and environment entries split at their first '=' after the first byte.
+vesk_fuzzer(NAME env SOURCES env_fuzz.cpp)
