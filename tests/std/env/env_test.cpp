@@ -236,7 +236,8 @@ TEST(Vars, EntriesSplitAtTheFirstEqualsSignAfterTheFirstByte) {
       {"=", nullptr, nullptr}, {"==", "=", ""},     {"K=V=W", "K", "V=W"}, {"LONGER=x", "LONGER", "x"},
   };
   for (const auto& c : cases) {
-    const auto parts = vesk::std::sys::env::parse_entry(O(c.entry).as_bytes());
+    const ::std::string entry = c.entry; // the parts view it
+    const auto parts = vesk::std::sys::env::parse_entry(O(entry).as_bytes());
     if (c.key == nullptr) {
       EXPECT_TRUE(parts.is_none()) << c.entry;
       continue;
