@@ -354,6 +354,28 @@ TEST(Vars, ChangesRacingReadsOnOtherThreadsStayConsistent) {
     if (S(pair.first).rfind(fresh_name("RACE"), 0) == 0) (void)vesk::std::env::remove_var(pair.first);
 }
 
+// A reader that reads again while it holds the read side (an allocation
+// failing while a value is copied reports itself, and the report reads
+// VESK_BACKTRACE) must not take the lock a second time: with a writer
+// queued, a second read would wait behind it, and the writer for ever
+// behind the first. Without the thread's own record this test hangs.
+TEST(Vars, AReaderReadingAgainDoesNotWaitBehindAQueuedWriter) {
+  const ::std::string name = fresh_name("NESTED");
+  ASSERT_TRUE(vesk::std::env::set_var(O(name), "outer").is_ok());
+  ::std::thread writer;
+  const ::std::string inner = vesk::std::sys::env::with_var(O(name), [&](Option<Slice<u8>> value) {
+    EXPECT_EQ(S(OsStr::from_bytes(*value)), "outer");
+    writer = ::std::thread([&name] { (void)vesk::std::env::set_var(O(name), "changed"); });
+    // A queued writer turns new readers away.
+    while (vesk::std::sys::env::ENV_LOCK.try_read().is_ok()) ::std::this_thread::yield();
+    return S(*vesk::std::env::var_os(O(name)));
+  });
+  writer.join();
+  EXPECT_EQ(inner, "outer");
+  EXPECT_EQ(S(*vesk::std::env::var_os(O(name))), "changed");
+  ASSERT_TRUE(vesk::std::env::remove_var(O(name)).is_ok());
+}
+
 ::std::vector<::std::string> split(const ::std::string& text) {
   ::std::vector<::std::string> pieces;
   for (vesk::std::path::PathBuf piece : vesk::std::env::split_paths(O(text))) pieces.push_back(S(piece));

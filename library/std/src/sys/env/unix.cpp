@@ -59,7 +59,7 @@ Option<::std::pair<Slice<u8>, Slice<u8>>> parse_entry(Slice<u8> entry) {
 
 alloc::vec::Vec<::std::pair<OsString, OsString>> env() {
   alloc::vec::Vec<::std::pair<OsString, OsString>> pairs;
-  const auto guard = ENV_LOCK.read();
+  const EnvReadGuard guard = env_read_lock();
   if (environ == nullptr) return pairs;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const Option<::std::pair<Slice<u8>, Slice<u8>>> parts = parse_entry(core::ffi::CStr::from_ptr(*entry).to_bytes());

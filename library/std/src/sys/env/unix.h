@@ -43,7 +43,7 @@ namespace vesk::std::sys::env {
 [[gnu::visibility("default")]] Option<Slice<u8>> getenv_locked(OsStr name);
 
 template <class F> decltype(auto) with_var(OsStr name, F&& f) {
-  const auto guard = ENV_LOCK.read();
+  const EnvReadGuard guard = env_read_lock();
   return static_cast<F&&>(f)(getenv_locked(name));
 }
 
