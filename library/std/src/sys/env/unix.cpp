@@ -1,6 +1,5 @@
 #include "std/src/sys/env/unix.h"
 
-#include "core/src/ffi/c_str.h"
 #include "core/src/slice/memchr.h"
 #include "std/src/sys/helpers/small_c_string.h"
 #include "std/src/sys/pal/unix/cvt.h"
@@ -14,14 +13,13 @@ bool is_valid_name(OsStr name) {
   return !name.is_empty() && core::slice::memchr('=', name.as_bytes()).is_none();
 }
 
-Option<Slice<u8>> getenv_locked(OsStr name) {
-  if (!is_valid_name(name)) return None;
+const char* getenv_c_locked(OsStr name) {
+  if (!is_valid_name(name)) return nullptr;
   // A NUL byte in the name fails the conversion: such a name is absent.
   auto found = helpers::run_with_cstr(name.as_bytes(), [](core::ffi::CStr c_name) -> core::io::Result<const char*> {
     return Ok(static_cast<const char*>(::getenv(c_name.as_ptr())));
   });
-  if (found.is_err() || found.value() == nullptr) return None;
-  return core::ffi::CStr::from_ptr(found.value()).to_bytes();
+  return found.is_ok() ? found.value() : nullptr;
 }
 
 Option<OsString> getenv(OsStr name) {
@@ -62,7 +60,8 @@ alloc::vec::Vec<::std::pair<OsString, OsString>> env() {
   const EnvReadGuard guard = env_read_lock();
   if (environ == nullptr) return pairs;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    const Option<::std::pair<Slice<u8>, Slice<u8>>> parts = parse_entry(core::ffi::CStr::from_ptr(*entry).to_bytes());
+    const Option<::std::pair<Slice<u8>, Slice<u8>>> parts =
+        parse_entry(Slice<u8>(reinterpret_cast<const u8*>(*entry), __builtin_strlen(*entry)));
     if (parts.is_none()) continue;
     pairs.push(::std::pair{OsString::from(OsStr::from_bytes(parts->first)),
                            OsString::from(OsStr::from_bytes(parts->second))});

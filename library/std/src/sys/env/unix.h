@@ -39,8 +39,16 @@ namespace vesk::std::sys::env {
 
 [[gnu::visibility("default")]] bool is_valid_name(OsStr name);
 
-// The caller holds ENV_LOCK; the bytes are valid until it releases it.
-[[gnu::visibility("default")]] Option<Slice<u8>> getenv_locked(OsStr name);
+// The caller holds ENV_LOCK; the value is valid until it releases it.
+// The pointer form (null: absent) comes back in a register, where the
+// optional view would make a round trip through memory.
+[[gnu::visibility("default")]] const char* getenv_c_locked(OsStr name);
+inline Option<Slice<u8>> getenv_locked(OsStr name) {
+  const char* value = getenv_c_locked(name);
+  if (value == nullptr) return None;
+  // glibc's strlen: values are short, and its vector form wins there.
+  return Slice<u8>(reinterpret_cast<const u8*>(value), __builtin_strlen(value));
+}
 
 template <class F> decltype(auto) with_var(OsStr name, F&& f) {
   const EnvReadGuard guard = env_read_lock();
