@@ -10,6 +10,7 @@
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/hook.h"
 #include "std/src/panicking/panicking.h"
+#include "std/src/sys/backtrace/lock.h"
 #include "support/panic.h"
 #include "support/sink.h"
 
@@ -177,6 +178,25 @@ TEST(Hook, ConcurrentPanicsEachRunTheHook) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(seen.reports.size(), 160u);
+}
+
+// The allocation-failure report asks whether its thread is inside a report
+// already: the answer must follow the guard, moves included, and be per
+// thread.
+TEST(BacktraceLock, KnowsWhetherThisThreadHoldsIt) {
+  namespace bt = vesk::std::sys::backtrace;
+  EXPECT_FALSE(bt::held_by_current_thread());
+  {
+    bt::BacktraceLock guard = bt::lock();
+    EXPECT_TRUE(bt::held_by_current_thread());
+    bool elsewhere = true;
+    ::std::thread([&elsewhere] { elsewhere = bt::held_by_current_thread(); }).join();
+    EXPECT_FALSE(elsewhere);
+    bt::BacktraceLock moved = static_cast<bt::BacktraceLock&&>(guard);
+    EXPECT_TRUE(bt::held_by_current_thread()) << "the moved-to guard still holds it";
+  }
+  EXPECT_FALSE(bt::held_by_current_thread());
+  EXPECT_TRUE(bt::LOCK.try_lock().is_ok()) << "released";
 }
 
 } // namespace
