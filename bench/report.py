@@ -137,6 +137,8 @@ for peer in ("std_filesystem", "sendfile", "copy_file_range", "read_write_64k"):
 for peer in ("std_filesystem", "readdir"):
     TARGETS.append((f"read_dir of 10,000 entries at most 1.1x {peer}", "read_dir_10k", peer, 1.1))
 TARGETS.append(("remove_dir_all of 10,000 files at most 1.1x rm -rf", "remove_dir_all_10k", "rm_rf", 1.1))
+TARGETS.append(("var at most 1.5x getenv and a copy of the value, the lock included", "env_var", "getenv_copy", 1.5))
+TARGETS.append(("var_os at most 1.5x getenv and a copy of the value, the lock included", "env_var_os", "getenv_copy", 1.5))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

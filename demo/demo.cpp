@@ -455,6 +455,34 @@ void directories_and_copies() {
   print(format_args<"\n">());
 }
 
+// The process environment, and a panic hook that adds a line of its own to
+// the default report.
+void environment_and_hooks() {
+  print(format_args<"The environment:\n  {:?}\n">(vesk::env::args_os()));
+  if (vesk::env::set_var("VESK_DEMO_SETTING", "on").is_ok())
+    print(format_args<"  VESK_DEMO_SETTING = {:?}\n">(vesk::env::var("VESK_DEMO_SETTING")));
+  (void)vesk::env::remove_var("VESK_DEMO_SETTING");
+  auto missing = vesk::env::var("VESK_DEMO_SETTING");
+  if (missing.is_err()) print(format_args<"  after remove_var: {}\n">(missing.error()));
+  const Str search_path = "/usr/local/bin::/usr/bin";
+  print(format_args<"  split_paths({:?}):">(search_path));
+  for (vesk::path::PathBuf dir : vesk::env::split_paths(search_path)) print(format_args<" {:?}">(dir));
+  const Str with_colon[] = {Str("/opt"), Str("a:b")};
+  auto joined = vesk::env::join_paths(with_colon);
+  if (joined.is_err()) print(format_args<"\n  join_paths: {}\n">(joined.error()));
+  print(format_args<"  temp_dir {:?}, home_dir {:?}\n">(vesk::env::temp_dir(), vesk::env::home_dir()));
+  auto exe = vesk::env::current_exe();
+  if (exe.is_ok()) print(format_args<"  current_exe {}\n">(exe.value().display()));
+
+  vesk::panic::set_hook([](const vesk::panic::PanicHookInfo& info) {
+    vesk::panic::default_hook(info);
+    print(format_args<"  (the demo's hook saw: {})\n">(info));
+  });
+  print_caught(vesk::panic::catch_unwind([] { return Vec<int>().as_slice()[1]; }));
+  (void)vesk::panic::take_hook();
+  print(format_args<"\n">());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -473,6 +501,7 @@ int main(int argc, char** argv) {
   locks_and_once();
   paths_and_files();
   directories_and_copies();
+  environment_and_hooks();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

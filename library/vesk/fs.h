@@ -34,7 +34,7 @@
 #include "std/src/fs/read_dir.h"
 #include "std/src/fs/remove.h"
 #include "std/src/fs/whole_file.h"
-#include "std/src/env/current_exe.h"
+#include "std/src/env/dirs.h"
 
 namespace vesk::fs {
 using ::vesk::std::fs::chown;

@@ -5,7 +5,7 @@
 
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
-#include "std/src/env/current_exe.h"
+#include "std/src/env/dirs.h"
 #include "std/src/fs/links.h"
 #include "std/src/fs/whole_file.h"
 #include "std/src/sys/fs/syscalls.h"
