@@ -2,9 +2,10 @@
 // algorithms of the three flavours over it.
 //
 // One lock (the library's non-poisoning futex Mutex) guards the whole
-// state; two condition variables carry the wake-ups: `receiver_ready` for
-// a thread blocked in a receive, `sender_ready` for senders blocked on a
-// full bounded channel or on a rendezvous. A thread that sleeps counts
+// state; condition variables carry the wake-ups: `receiver_ready` for a
+// thread blocked in a receive, `sender_ready` for senders waiting for room
+// in a bounded channel or for the offer slot of a rendezvous, and
+// `offer_taken` for the one sender whose offer is out. A thread that sleeps counts
 // itself in the state first, so the other side makes the wake-up system
 // call only when someone sleeps, and makes it after releasing the lock (a
 // woken thread then does not run straight into a held lock). A wake-up
@@ -74,6 +75,9 @@ template <class T> struct State {
   bool receiver_gone = false;
   u32 receivers_sleeping = 0;
   u32 senders_sleeping = 0;
+  // Senders whose offer is out, or was taken but who have not woken yet: a
+  // count, since the next offerer may sleep before the last one wakes.
+  u32 offerers_sleeping = 0;
   Packet<T>* offer = nullptr;
   Packet<T> spare;
 };
@@ -172,10 +176,13 @@ public:
         Packet<T>* packet = ::std::exchange(state->offer, nullptr);
         T message = packet->message.take().unwrap();
         packet->taken = true;
-        // The offering sender waits for `taken`, the others for the slot.
-        const bool wake = state->senders_sleeping > 0;
+        // The offering sender waits for `taken`, one other for the slot.
+        const bool wake_offerer = state->offerers_sleeping > 0;
+        const bool wake_next = state->senders_sleeping > 0;
         unlock(state);
-        if (wake) sender_ready_.notify_all();
+        // All: a woken offerer rechecks its own packet.
+        if (wake_offerer) offer_taken_.notify_all();
+        if (wake_next) sender_ready_.notify_one();
         return Ok(::std::move(message));
       }
       if (state->senders_gone) return Err(RecvFailure::Disconnected);
@@ -228,9 +235,9 @@ private:
     // The packet lives on this stack: leave only once it is taken or
     // withdrawn.
     while (!packet.taken && !state->receiver_gone) {
-      ++state->senders_sleeping;
-      sender_ready_.wait(state);
-      --state->senders_sleeping;
+      ++state->offerers_sleeping;
+      offer_taken_.wait(state);
+      --state->offerers_sleeping;
     }
     if (packet.taken) return Ok();
     // The receiver went away without taking it.
@@ -260,9 +267,12 @@ private:
         state->offer = nullptr;
         spare = state->spare.message.take();
       }
-      wake = state->senders_sleeping > 0;
+      wake = state->senders_sleeping > 0 || state->offerers_sleeping > 0;
     }
-    if (wake) sender_ready_.notify_all();
+    if (wake) {
+      sender_ready_.notify_all();
+      offer_taken_.notify_all();
+    }
     // `discarded` and `spare` are destroyed here, with the lock free.
   }
 
@@ -278,6 +288,7 @@ private:
   nonpoison::Mutex<State<T>> state_;
   nonpoison::Condvar receiver_ready_;
   nonpoison::Condvar sender_ready_;
+  nonpoison::Condvar offer_taken_;
   const usize capacity_;
   atomic::Atomic<usize> senders_;
   atomic::Atomic<usize> handles_;
