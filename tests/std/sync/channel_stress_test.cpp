@@ -66,6 +66,11 @@ TEST(ChannelStress, UnboundedProducersInOrder) {
   for (auto& t : threads) t.join();
 }
 
+// Regression: a rendezvous sender whose message was taken used to clear a
+// single "offerer sleeps" flag when it woke, after the next sender had
+// already offered and set it, so that sender was never woken and the
+// channel hung. Eight senders reach that interleaving within a few
+// thousand messages.
 TEST(ChannelStress, BoundedAndRendezvousProducersInOrder) {
   struct Flavour {
     usize bound;

@@ -1,6 +1,7 @@
 // ZeroToken: the token of one operation on a zero-capacity (rendezvous)
-// channel, a pointer-sized integer. The channel uses the address of the
-// offered message's packet, which is unique while the operation lasts.
+// channel, a pointer-sized integer: the address of the packet that holds
+// the offered message (`Packet::token` in shared.h), unique while the
+// operation lasts.
 //
 // Debug prints it exactly as the unsigned integer, so the hexadecimal
 // Debug flags apply: `{:?}` gives 4096, `{:x?}` 1000, `{:#X?}` 0x1000.
