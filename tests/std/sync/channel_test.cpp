@@ -219,6 +219,14 @@ TEST(SyncChannel, BoundedRefusesWhenFull) {
   EXPECT_EQ(receiver.recv().value(), 3);
 }
 
+// The bound is a limit, not a size to allocate up front: the largest one
+// must not ask the allocator for it.
+TEST(SyncChannel, AHugeBoundAllocatesAsItGoes) {
+  auto [sender, receiver] = sync_channel<u64>(~usize{0});
+  for (u64 i = 0; i < 100; ++i) ASSERT_TRUE(sender.try_send(i).is_ok());
+  for (u64 i = 0; i < 100; ++i) ASSERT_EQ(receiver.recv().value(), i);
+}
+
 // A send that waits for room resumes when the receiver takes a message.
 TEST(SyncChannel, BlockedSendResumesAfterARecv) {
   auto [sender, receiver] = sync_channel<int>(1);
