@@ -331,6 +331,36 @@ TEST(Rendezvous, LastSenderDisconnectsAWaitingReceiver) {
   dropper.join();
 }
 
+// Regression: of two sleepers, one took the only notification and woke;
+// the count of notifications on their way was only lowered to the one
+// sleeper left, so it still promised that sleeper a wake-up that nobody
+// would send, and the next send skipped the notification: a hang.
+TEST(Sleepers, AWakeUpIsPromisedOnlyWhileOneTravels) {
+  using vesk::std::sync::mpsc::detail::Sleepers;
+  Sleepers sleepers;
+  EXPECT_FALSE(sleepers.take_one());
+  sleepers.enter();
+  sleepers.enter();
+  EXPECT_TRUE(sleepers.take_one());
+  sleepers.leave(); // the notified one
+  EXPECT_TRUE(sleepers.take_one()) << "the other sleeper must still be notified";
+  EXPECT_FALSE(sleepers.take_one());
+  sleepers.leave();
+  EXPECT_FALSE(sleepers.any());
+  // A spurious wake-up may lower the count below the notifications still
+  // travelling; that costs an extra notification, never a missing one.
+  sleepers.enter();
+  sleepers.enter();
+  EXPECT_TRUE(sleepers.take_one());
+  sleepers.leave(); // woke on its own
+  sleepers.leave(); // the notified one
+  sleepers.enter();
+  EXPECT_TRUE(sleepers.take_one());
+  EXPECT_TRUE(sleepers.take_all());
+  sleepers.leave();
+  EXPECT_FALSE(sleepers.take_all());
+}
+
 TEST(Context, RecordsTheThread) {
   const Context context = Context::make();
   EXPECT_EQ(context.thread().id(), vesk::std::thread::current_id());

@@ -7,8 +7,9 @@
 // in a bounded channel or for the offer slot of a rendezvous, and
 // `offer_taken` for the one sender whose offer is out. A thread that sleeps counts
 // itself in the state first, so the other side makes the wake-up system
-// call only when someone sleeps, and makes it after releasing the lock (a
-// woken thread then does not run straight into a held lock). A wake-up
+// call only when someone sleeps and no notification is already on its
+// way to it (Sleepers), and makes it after releasing the lock (a woken
+// thread then does not run straight into a held lock). A wake-up
 // cannot be lost: the sleeper counted itself and read the condition
 // variable's counter while it held the lock, so a notification made after
 // the unlock changes the counter and the sleep returns at once.
@@ -69,12 +70,49 @@ template <class T> struct Packet {
   ZeroToken token() const { return ZeroToken{reinterpret_cast<usize>(this)}; }
 };
 
+// The threads asleep on one condition variable, and how many of them a
+// notification is already on its way to. Without the second count, every
+// send while the receiver is still waking up would make another wake-up
+// system call, slowing the sender until the receiver catches up and sleeps
+// again, message after message.
+//
+// Each thread that wakes, for whatever reason, takes one off `notified`:
+// the count may then fall short of the notifications still travelling,
+// which costs at most a needless wake-up, but it never exceeds them, which
+// would leave a sleeper that nobody wakes. (Lowering `notified` only to
+// `sleeping` is not enough: when one of two sleepers takes the one
+// notification, the count would still promise one to the other.)
+struct Sleepers {
+  u32 sleeping = 0;
+  u32 notified = 0;
+
+  void enter() { ++sleeping; }
+  void leave() {
+    --sleeping;
+    if (notified > 0) --notified;
+    if (notified > sleeping) notified = sleeping;
+  }
+  // Whether a sleeper still needs a notification; counts the one the caller
+  // is then to make.
+  bool take_one() {
+    if (sleeping == notified) return false;
+    ++notified;
+    return true;
+  }
+  bool take_all() {
+    notified = sleeping;
+    return sleeping > 0;
+  }
+  bool any() const { return sleeping > 0; }
+};
+
 template <class T> struct State {
   Queue<T> queue;
   bool senders_gone = false;
   bool receiver_gone = false;
-  u32 receivers_sleeping = 0;
-  u32 senders_sleeping = 0;
+  Sleepers receivers;
+  // Senders waiting for room (bounded) or for the offer slot (rendezvous).
+  Sleepers senders;
   // Senders whose offer is out, or was taken but who have not woken yet: a
   // count, since the next offerer may sleep before the last one wakes.
   u32 offerers_sleeping = 0;
@@ -100,6 +138,10 @@ struct Wait {
 
 // Why a receive came back without a message.
 enum class RecvFailure : u8 { Empty, Timeout, Disconnected };
+
+// Rounds of the pause instruction a receiver watches for an arrival before
+// it sleeps: about a microsecond, less than a sleep and a wake-up cost.
+inline constexpr int SPINS_BEFORE_SLEEP = 100;
 
 template <class T> class Shared {
 public:
@@ -135,7 +177,8 @@ public:
     auto state = state_.lock();
     if (state->receiver_gone) return Err(SendError<T>{::std::move(message)});
     state->queue.push(::std::move(message));
-    const bool wake = state->receivers_sleeping > 0;
+    note_arrival();
+    const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
     return Ok();
@@ -150,24 +193,26 @@ public:
       if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
       if (state->queue.len() < capacity_) break;
       if (!block) return Err(TrySendError<T>::full(::std::move(message)));
-      ++state->senders_sleeping;
+      state->senders.enter();
       sender_ready_.wait(state);
-      --state->senders_sleeping;
+      state->senders.leave();
     }
     state->queue.push(::std::move(message));
-    const bool wake = state->receivers_sleeping > 0;
+    note_arrival();
+    const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
     return Ok();
   }
 
   Result<T, RecvFailure> recv(Wait wait) {
+    bool spun = false;
     auto state = state_.lock();
     while (true) {
       if (!state->queue.is_empty()) {
         T message = state->queue.pop();
         // A bounded channel has room again.
-        const bool wake = state->senders_sleeping > 0;
+        const bool wake = state->senders.take_one();
         unlock(state);
         if (wake) sender_ready_.notify_one();
         return Ok(::std::move(message));
@@ -178,7 +223,7 @@ public:
         packet->taken = true;
         // The offering sender waits for `taken`, one other for the slot.
         const bool wake_offerer = state->offerers_sleeping > 0;
-        const bool wake_next = state->senders_sleeping > 0;
+        const bool wake_next = state->senders.take_one();
         unlock(state);
         // All: a woken offerer rechecks its own packet.
         if (wake_offerer) offer_taken_.notify_all();
@@ -187,18 +232,32 @@ public:
       }
       if (state->senders_gone) return Err(RecvFailure::Disconnected);
       if (wait.kind == Wait::Kind::None) return Err(RecvFailure::Empty);
+      if (!spun) {
+        // Once per receive, watch the arrivals word without the lock for a
+        // moment before sleeping: a sender that is about to push then
+        // needs no wake-up system call, and the receiver no sleep.
+        spun = true;
+        const u32 seen = arrivals_.load(atomic::memory_order_relaxed);
+        unlock(state);
+        for (int spins = 0; spins < SPINS_BEFORE_SLEEP; ++spins) {
+          if (arrivals_.load(atomic::memory_order_relaxed) != seen) break;
+          __builtin_ia32_pause();
+        }
+        state = state_.lock();
+        continue;
+      }
       if (wait.kind == Wait::Kind::Forever) {
-        ++state->receivers_sleeping;
+        state->receivers.enter();
         receiver_ready_.wait(state);
-        --state->receivers_sleeping;
+        state->receivers.leave();
       } else {
         // The condition is tested before the deadline, so a message that
         // arrived as the wait timed out is still taken.
         const time::Instant now = time::Instant::now();
         if (now >= *wait.deadline) return Err(RecvFailure::Timeout);
-        ++state->receivers_sleeping;
+        state->receivers.enter();
         (void)receiver_ready_.wait_timeout(state, *wait.deadline - now);
-        --state->receivers_sleeping;
+        state->receivers.leave();
       }
     }
   }
@@ -212,26 +271,29 @@ private:
     if (!block) {
       if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
       // Only a receiver that already sleeps can take the message now.
-      if (state->receivers_sleeping == 0 || state->offer != nullptr)
+      if (!state->receivers.any() || state->offer != nullptr)
         return Err(TrySendError<T>::full(::std::move(message)));
       state->spare.message = ::std::move(message);
       state->spare.taken = false;
       state->offer = &state->spare;
+      note_arrival();
+      const bool wake = state->receivers.take_one();
       unlock(state);
-      receiver_ready_.notify_one();
+      if (wake) receiver_ready_.notify_one();
       return Ok();
     }
     // Wait for the offer slot.
     while (!state->receiver_gone && state->offer != nullptr) {
-      ++state->senders_sleeping;
+      state->senders.enter();
       sender_ready_.wait(state);
-      --state->senders_sleeping;
+      state->senders.leave();
     }
     if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
     Packet<T> packet;
     packet.message = ::std::move(message);
     state->offer = &packet;
-    if (state->receivers_sleeping > 0) receiver_ready_.notify_one();
+    note_arrival();
+    if (state->receivers.take_one()) receiver_ready_.notify_one();
     // The packet lives on this stack: leave only once it is taken or
     // withdrawn.
     while (!packet.taken && !state->receiver_gone) {
@@ -250,7 +312,8 @@ private:
     {
       auto state = state_.lock();
       state->senders_gone = true;
-      wake = state->receivers_sleeping > 0;
+      note_arrival();
+      wake = state->receivers.take_all();
     }
     if (wake) receiver_ready_.notify_all();
   }
@@ -267,7 +330,7 @@ private:
         state->offer = nullptr;
         spare = state->spare.message.take();
       }
-      wake = state->senders_sleeping > 0 || state->offerers_sleeping > 0;
+      wake = state->senders.take_all() || state->offerers_sleeping > 0;
     }
     if (wake) {
       sender_ready_.notify_all();
@@ -275,6 +338,9 @@ private:
     }
     // `discarded` and `spare` are destroyed here, with the lock free.
   }
+
+  // Under the lock: something a receiver waits for has happened.
+  void note_arrival() { arrivals_.store(arrivals_.load(atomic::memory_order_relaxed) + 1, atomic::memory_order_relaxed); }
 
   // Releases the lock before the guard's end of scope.
   template <class Guard> static void unlock(Guard& guard) { Guard released(::std::move(guard)); }
@@ -290,6 +356,10 @@ private:
   nonpoison::Condvar sender_ready_;
   nonpoison::Condvar offer_taken_;
   const usize capacity_;
+  // Bumped under the lock at every push, offer and disconnection, read
+  // without it by a receiver about to sleep. It only hints: the receiver
+  // rechecks everything under the lock.
+  atomic::Atomic<u32> arrivals_{0};
   atomic::Atomic<usize> senders_;
   atomic::Atomic<usize> handles_;
 };
