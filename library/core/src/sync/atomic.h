@@ -51,6 +51,14 @@ constexpr int failure_order(Ordering success) {
   default: return static_cast<int>(success);
   }
 }
+template <class T> struct WordOf {
+  using type = T;
+};
+template <class T>
+  requires ::std::is_enum_v<T>
+struct WordOf<T> {
+  using type = ::std::underlying_type_t<T>;
+};
 } // namespace detail
 
 template <class T> class Atomic {
@@ -58,42 +66,51 @@ template <class T> class Atomic {
                 "Atomic holds an integer, an enumeration or a pointer");
   static_assert(sizeof(T) <= 8, "Atomic holds at most one 64-bit word");
 
+  // The builtins take integers and pointers only (clang refuses an
+  // enumeration), so an enumeration is kept as its underlying integer.
+  using Word = typename detail::WordOf<T>::type;
+  static constexpr Word word(T value) { return static_cast<Word>(value); }
+  static constexpr T value_of(Word word) { return static_cast<T>(word); }
+
 public:
   constexpr Atomic() : value_() {}
-  constexpr Atomic(T value) : value_(value) {}
+  constexpr Atomic(T value) : value_(word(value)) {}
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
-  T load(Ordering order = Ordering::SeqCst) const { return __atomic_load_n(&value_, static_cast<int>(order)); }
-  void store(T value, Ordering order = Ordering::SeqCst) { __atomic_store_n(&value_, value, static_cast<int>(order)); }
-  T swap(T value, Ordering order = Ordering::SeqCst) { return __atomic_exchange_n(&value_, value, static_cast<int>(order)); }
+  T load(Ordering order = Ordering::SeqCst) const {
+    return value_of(__atomic_load_n(&value_, static_cast<int>(order)));
+  }
+  void store(T value, Ordering order = Ordering::SeqCst) {
+    __atomic_store_n(&value_, word(value), static_cast<int>(order));
+  }
+  T swap(T value, Ordering order = Ordering::SeqCst) {
+    return value_of(__atomic_exchange_n(&value_, word(value), static_cast<int>(order)));
+  }
 
   // Ok(previous) when the value was `expected` and is now `desired`;
   // Err(the value seen) otherwise.
   result::Result<T, T> compare_exchange(T expected, T desired, Ordering success) {
-    if (__atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(success),
+    Word seen = word(expected);
+    if (__atomic_compare_exchange_n(&value_, &seen, word(desired), false, static_cast<int>(success),
                                     detail::failure_order(success)))
-      return Ok(expected);
-    return Err(expected);
+      return Ok(value_of(seen));
+    return Err(value_of(seen));
   }
 
   // The forms of the C++ standard library's atomics, for code written
   // against them: `expected` receives the value seen on failure.
   bool compare_exchange_strong(T& expected, T desired, Ordering success, Ordering failure) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(success),
-                                       static_cast<int>(failure));
+    return exchange_if(expected, desired, false, static_cast<int>(success), static_cast<int>(failure));
   }
   bool compare_exchange_strong(T& expected, T desired, Ordering order = Ordering::SeqCst) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(order),
-                                       detail::failure_order(order));
+    return exchange_if(expected, desired, false, static_cast<int>(order), detail::failure_order(order));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering success, Ordering failure) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(success),
-                                       static_cast<int>(failure));
+    return exchange_if(expected, desired, true, static_cast<int>(success), static_cast<int>(failure));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering order = Ordering::SeqCst) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(order),
-                                       detail::failure_order(order));
+    return exchange_if(expected, desired, true, static_cast<int>(order), detail::failure_order(order));
   }
   T exchange(T value, Ordering order = Ordering::SeqCst) { return swap(value, order); }
 
@@ -123,10 +140,21 @@ public:
     return __atomic_fetch_xor(&value_, bits, static_cast<int>(order));
   }
 
-  T* as_ptr() { return &value_; }
+  T* as_ptr()
+    requires(!::std::is_enum_v<T>)
+  {
+    return &value_;
+  }
 
 private:
-  alignas(sizeof(T)) T value_;
+  bool exchange_if(T& expected, T desired, bool weak, int success, int failure) {
+    Word seen = word(expected);
+    const bool exchanged = __atomic_compare_exchange_n(&value_, &seen, word(desired), weak, success, failure);
+    expected = value_of(seen);
+    return exchanged;
+  }
+
+  alignas(sizeof(T)) Word value_;
 };
 
 // A fence of the given order (std::atomic_thread_fence).
