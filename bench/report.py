@@ -132,6 +132,9 @@ for subject in ("bits", "digits"):
     operation = "float_shortest_bits" if subject == "bits" else "float_display_digits"
     TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
 TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
+for kind in ("rc", "arc"):
+    for operation in ("clone_drop", "make_drop", "upgrade"):
+        TARGETS.append((f"{kind} {operation} at most 1.0x std::shared_ptr", f"{kind}_{operation}", "shared_ptr", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -154,7 +154,7 @@ void ordered_map() {
 }
 
 // Text to numbers: a value or an error with its fixed message, never a
-// crash. Floats are printed as their bits until float formatting exists.
+// crash. Floats are shown with their bits, which say the rounding exactly.
 void parsing_numbers() {
   print(format_args<"integers\n">());
   const Str integers[] = {"42", "-17", "+7", "", "12x", "99999999999999999999"};
@@ -172,7 +172,7 @@ void parsing_numbers() {
   for (const Str text : floats) {
     const auto parsed = vesk::num::parse_f64(text);
     if (parsed.is_ok())
-      print(format_args<"  {:>10} -> {:#018x}\n">(text, __builtin_bit_cast(u64, parsed.value())));
+      print(format_args<"  {:>10} -> {:#018x} ({:e})\n">(text, __builtin_bit_cast(u64, parsed.value()), parsed.value()));
     else
       print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
   }
