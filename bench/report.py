@@ -143,6 +143,9 @@ TARGETS.append(("channel ping-pong at most 1.0x a std::mutex + std::condition_va
                 "channel_ping_pong", "std_condition_variable", 1.0))
 TARGETS.append(("channel stream of 4096 messages at most 1.0x a std::mutex + std::condition_variable queue",
                 "channel_stream", "std_condition_variable", 1.0))
+for kind in ("rc", "arc"):
+    for operation in ("clone_drop", "make_drop", "upgrade"):
+        TARGETS.append((f"{kind} {operation} at most 1.0x std::shared_ptr", f"{kind}_{operation}", "shared_ptr", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

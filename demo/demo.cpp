@@ -154,7 +154,7 @@ void ordered_map() {
 }
 
 // Text to numbers: a value or an error with its fixed message, never a
-// crash. Floats are printed as their bits until float formatting exists.
+// crash. Floats are shown with their bits, which say the rounding exactly.
 void parsing_numbers() {
   print(format_args<"integers\n">());
   const Str integers[] = {"42", "-17", "+7", "", "12x", "99999999999999999999"};
@@ -172,7 +172,7 @@ void parsing_numbers() {
   for (const Str text : floats) {
     const auto parsed = vesk::num::parse_f64(text);
     if (parsed.is_ok())
-      print(format_args<"  {:>10} -> {:#018x}\n">(text, __builtin_bit_cast(u64, parsed.value())));
+      print(format_args<"  {:>10} -> {:#018x} ({:e})\n">(text, __builtin_bit_cast(u64, parsed.value()), parsed.value()));
     else
       print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
   }
@@ -550,6 +550,66 @@ void channels_and_barriers() {
   for (pthread_t& thread : threads) (void)pthread_join(thread, nullptr);
   print(format_args<"barrier      4 threads, 3 cycles: {} leaders\n\n">(*LEADERS.lock().unwrap()));
 }
+
+// Cells, integer arithmetic that says what happens at the edges, and the
+// ordered map's ranges, cursors and set operations.
+void cells_numbers_and_sets() {
+  const vesk::cell::Cell<int> counter(1);
+  counter.set(counter.get() + 1);
+  const int before = counter.replace(10);
+  print(format_args<"cell         was {} then {}\n">(before, counter.get()));
+  const vesk::cell::RefCell<Vec<int>> log;
+  {
+    auto writer = log.borrow_mut();
+    writer->push(7);
+    print(format_args<"refcell      while written: {:?}; a second borrow: {}\n">(log, log.try_borrow().error()));
+  }
+  print(format_args<"             afterwards: {:?}\n">(log));
+
+  const i32 big = 2147483647;
+  print(format_args<"checked      {:?} {:?} wrapping {} saturating {}\n">(vesk::num::checked_add(big, 1),
+                                                                      vesk::num::checked_add(big, -1),
+                                                                      vesk::num::wrapping_add(big, 1),
+                                                                      vesk::num::saturating_mul(big, 2)));
+  const auto sub = vesk::num::overflowing_sub(u8{3}, u8{5});
+  print(format_args<"             3 - 5 as u8 overflowing: {} (overflowed: {}); isqrt(99) {}; ilog10(1000) {}\n">(
+      sub.value, sub.overflowed, vesk::num::isqrt(99u), vesk::num::ilog10(1000u)));
+  print(format_args<"nonzero      NonZero<u32>::make(0) is none: {}; from_str(\"0\"): {}\n">(
+      vesk::num::NonZero<u32>::make(0).is_none(), vesk::num::NonZero<u32>::from_str("0").error()));
+
+  using vesk::collections::excluded;
+  using vesk::collections::included;
+  using Entry = vesk::collections::KeyValue<u32, u32>;
+  Vec<Entry> entries;
+  for (u32 i = 10; i > 0; --i) entries.push(Entry{i, i * i});
+  auto squares = vesk::collections::BTreeMap<u32, u32>::from(::std::move(entries));   // one sort, then full nodes
+  print(format_args<"map ranges   3..7 {:?}\n">(squares.range(included(u32{3}), excluded(u32{7}))));
+  auto walk = squares.iter();
+  const auto last = walk.next_back();
+  const auto first = walk.next();
+  print(format_args<"             from both ends: {:?} and {:?}\n">(first->key, last->key));
+  const u32 popped = squares.pop_last()->key;
+  print(format_args<"             popped {}, {} left\n">(popped, squares.len()));
+  (void)squares.remove(u32{4});
+  auto cursor = squares.lower_bound_mut(included(u32{5}));   // the gap between 3 and 5
+  const bool refused = cursor.insert_before(u32{9}, 0).is_err();   // 9 does not sort there
+  const bool kept = cursor.insert_before(u32{4}, 16).is_ok();
+  print(format_args<"cursor       9 before 5 refused: {}; 4 put back: {} -> {:?}\n">(refused, kept, squares.get(u32{4})));
+
+  Vec<u32> odd_items, small_items;
+  for (u32 i = 1; i < 12; i += 2) odd_items.push(i);
+  for (u32 i = 1; i < 6; ++i) small_items.push(i);
+  const auto odd = vesk::collections::BTreeSet<u32>::from(::std::move(odd_items));
+  const auto small = vesk::collections::BTreeSet<u32>::from(::std::move(small_items));
+  const auto collect = [](auto lazy) {
+    Vec<u32> items;
+    for (const u32 item : lazy) items.push(item);
+    return items;
+  };
+  print(format_args<"sets         {:?} and {:?}: both {:?}, either but not both {:?}, disjoint {}\n\n">(
+      odd, small, collect(odd.intersection(small)), collect(odd.symmetric_difference(small)), odd.is_disjoint(small)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -570,6 +630,7 @@ int main(int argc, char** argv) {
   directories_and_copies();
   environment_and_hooks();
   channels_and_barriers();
+  cells_numbers_and_sets();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -1,29 +1,32 @@
-// Integer arithmetic with a chosen behaviour at the edges, the bits and
-// bytes of integers, integer parsing, and NonZero.
-//
-// Everything here is a free function template over the primitive integer
-// types u8 … u128 and i8 … i128, in namespace vesk::num:
-//
-//   vesk::num::checked_add(a, b)      Option<T>: None when it overflows
-//   vesk::num::wrapping_mul(a, b)     modulo 2^bits
-//   vesk::num::saturating_sub(a, b)   clamped to the type's range
-//   vesk::num::overflowing_shl(a, n)  {value, overflowed}
-//   vesk::num::strict_pow(a, n)       panics at the caller's line
-//
-// and likewise for sub, mul, div, rem, neg, shl, shr, pow and abs (the
-// table of which forms exist is in core/src/num/int_arith.h); the
-// Euclidean division, div_ceil, isqrt, ilog, ilog2, ilog10, abs_diff,
-// midpoint and the powers of two (int_math.h); bit counts, rotation and
-// byte order (int_bits.h); parsing from text in any radix (parse_int.h) and
-// checked conversion between widths (try_from_int.h). Each panicking form
-// takes the caller's Location as a defaulted last argument, so a panic
-// names the user's line. NonZero<T> holds a value that is not 0 and offers
-// the operations whose results stay non-zero as members:
-//
-//   auto n = vesk::NonZero<u32>::make(x);           // None for 0
-//   if (n.is_some()) total = n->saturating_mul(*n);
-//
-// Nothing here allocates.
+/// \file
+/// vesk/num.h: integer arithmetic, bits and bytes, parsing, NonZero.
+///
+/// Integer arithmetic with a chosen behaviour at the edges, the bits and
+/// bytes of integers, integer parsing, and NonZero.
+///
+/// Everything here is a free function template over the primitive integer
+/// types u8 … u128 and i8 … i128, in namespace vesk::num:
+///
+///   vesk::num::checked_add(a, b)      Option<T>: None when it overflows
+///   vesk::num::wrapping_mul(a, b)     modulo 2^bits
+///   vesk::num::saturating_sub(a, b)   clamped to the type's range
+///   vesk::num::overflowing_shl(a, n)  {value, overflowed}
+///   vesk::num::strict_pow(a, n)       panics at the caller's line
+///
+/// and likewise for sub, mul, div, rem, neg, shl, shr, pow and abs (the
+/// table of which forms exist is in core/src/num/int_arith.h); the
+/// Euclidean division, div_ceil, isqrt, ilog, ilog2, ilog10, abs_diff,
+/// midpoint and the powers of two (int_math.h); bit counts, rotation and
+/// byte order (int_bits.h); parsing from text in any radix (parse_int.h) and
+/// checked conversion between widths (try_from_int.h). Each panicking form
+/// takes the caller's Location as a defaulted last argument, so a panic
+/// names the user's line. NonZero<T> holds a value that is not 0 and offers
+/// the operations whose results stay non-zero as members:
+///
+///   auto n = vesk::NonZero<u32>::make(x);           // None for 0
+///   if (n.is_some()) total = n->saturating_mul(*n);
+///
+/// Nothing here allocates.
 #pragma once
 
 #include "core/src/num/int_arith.h"
@@ -159,3 +162,6 @@ using core::num::from_str_radix;
 using core::num::try_from_int;
 
 } // namespace vesk::num
+
+// The vocabulary with it (vesk::prelude).
+#include "vesk/prelude.h"

@@ -171,6 +171,39 @@ TYPED_TEST(Shared, MakeMutDuplicatesMovesOrWritesInPlace) {
   EXPECT_EQ(Counted::live, 0);
 }
 
+// Moves that panic once armed.
+struct FragileMove {
+  static inline bool armed = false;
+  static inline int destroyed = 0;
+  int value;
+  explicit FragileMove(int v) : value(v) {}
+  FragileMove(const FragileMove& o) : value(o.value) {}
+  FragileMove(FragileMove&& o) : value(o.value) {
+    if (armed) core::panicking::panic("move", Location::caller());
+  }
+  ~FragileMove() { ++destroyed; }
+};
+
+// Shared with Weak handles only, make_mut moves the value out after taking
+// the strong count to 0. Arc's used to leave it there when the move
+// panicked: its owner then never dropped the value, and the count wrapped.
+TYPED_TEST(Shared, APanickingMoveInMakeMutLeavesTheOwnerWhole) {
+  using P = typename TypeParam::template Ptr<FragileMove>;
+  FragileMove::destroyed = 0;
+  {
+    P owner = P::make(6);
+    auto weak = owner.downgrade();
+    FragileMove::armed = true;
+    VESK_EXPECT_PANIC((void)owner.make_mut(), "move");
+    FragileMove::armed = false;
+    EXPECT_EQ(owner.strong_count(), 1u);
+    EXPECT_EQ(owner.weak_count(), 1u);
+    EXPECT_TRUE(weak.upgrade().is_some());
+    EXPECT_EQ(owner->value, 6);
+  }
+  EXPECT_EQ(FragileMove::destroyed, 1);
+}
+
 TYPED_TEST(Shared, TryUnwrapAndIntoInnerTakeTheValueFromTheLastOwner) {
   using P = typename TypeParam::template Ptr<Counted>;
   Counted::reset();

@@ -4,9 +4,11 @@
 // The strong owners together hold one weak reference, so the weak count is
 // the number of Weak handles plus one while any strong owner lives. The
 // value is destroyed when the strong count reaches 0, the block is freed
-// when the weak count does. Rc changes the counts plainly, Arc atomically;
-// this header lays the block out, allocates and frees it, and fills a new
-// one in the three ways both owners are made.
+// when the weak count does. Rc changes the counts plainly, Arc atomically:
+// the counting policy (rc/plain_counting.h, sync/atomic_counting.h) chooses
+// the type of the two counts, `Counts`. This header lays the block out,
+// allocates and frees it, and fills a new one in the three ways both owners
+// are made.
 #pragma once
 
 #include "alloc/src/alloc/global.h"
@@ -20,11 +22,6 @@
 #include <utility>
 
 namespace vesk::alloc::rc::detail {
-
-struct Counts {
-  usize strong;
-  usize weak;
-};
 
 // What a shared owner of T keeps beside the block pointer and what it gives
 // out: for one value nothing and a reference, for a view type the element
@@ -49,7 +46,7 @@ template <boxed::UnsizedView V> struct Shape<V> {
   static V view(const Element* data, Extent extent) { return boxed::ViewTraits<V>::from_raw_parts(data, extent.len); }
 };
 
-template <class E> struct Block {
+template <class E, class Counts> struct Block {
   static constexpr usize ALIGN = alignof(E) > alignof(Counts) ? alignof(E) : alignof(Counts);
   // The elements start at the first multiple of their alignment after the
   // counts.
@@ -72,7 +69,7 @@ template <class E> struct Block {
     u8* block = alloc::alloc(block_layout);
     if (block == nullptr) [[unlikely]]
       alloc::handle_alloc_error(block_layout);
-    return ::new (static_cast<void*>(block)) Counts{1, 1};
+    return ::new (static_cast<void*>(block)) Counts{usize{1}, usize{1}};
   }
   static void free(Counts* block, usize count) { alloc::dealloc(reinterpret_cast<u8*>(block), layout(count)); }
 

@@ -12,7 +12,7 @@
 //   }
 //
 // The askers are `ErrorRef::request_ref` and `ErrorRef::request_value`
-// (core/src/io/error/error.h); they build the Request with `for_value` or
+// (core/src/error/error.h); they build the Request with `for_value` or
 // `for_ref` and read the answer afterwards. Nothing here allocates.
 #pragma once
 

@@ -38,8 +38,12 @@
 //
 // The panics name the caller's Location (a defaulted last argument). The
 // overflow tests are the compiler's overflow builtins, so a checked or
-// strict operation is the operation, a flag test and a cold call. Nothing
-// allocates.
+// strict operation is the operation, a flag test and a cold call. The cold
+// call is given a copy of the Location made on the cold path
+// (`panic::Location(location)`): handed the defaulted argument itself, g++
+// 12 stores the Location into the frame before every test, three stores
+// per step of a summing loop (strict_add ran at twice the time of the
+// builtin by hand). Nothing allocates.
 #pragma once
 
 #include "core/src/num/int_limits.h"
@@ -141,7 +145,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_add(T a, T b) {
 template <Integer T> constexpr T strict_add(T a, T b, const panic::Location& location = panic::Location::caller()) {
   T sum;
   if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
-    overflow_panic::add(location);
+    overflow_panic::add(panic::Location(location));
   return sum;
 }
 
@@ -173,7 +177,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_sub(T a, T b) {
 template <Integer T> constexpr T strict_sub(T a, T b, const panic::Location& location = panic::Location::caller()) {
   T difference;
   if (__builtin_sub_overflow(a, b, &difference)) [[unlikely]]
-    overflow_panic::sub(location);
+    overflow_panic::sub(panic::Location(location));
   return difference;
 }
 
@@ -201,7 +205,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_mul(T a, T b) {
 template <Integer T> constexpr T strict_mul(T a, T b, const panic::Location& location = panic::Location::caller()) {
   T product;
   if (__builtin_mul_overflow(a, b, &product)) [[unlikely]]
-    overflow_panic::mul(location);
+    overflow_panic::mul(panic::Location(location));
   return product;
 }
 
@@ -213,29 +217,29 @@ template <Integer T> constexpr option::Option<T> checked_div(T a, T b) {
 template <Integer T>
 constexpr T wrapping_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   return detail::wrapped_quotient(a, b);
 }
 // MIN / -1 gives MAX.
 template <Integer T>
 constexpr T saturating_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) return MAX<T>;
   return static_cast<T>(a / b);
 }
 template <Integer T>
 constexpr Overflowing<T> overflowing_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   return {detail::wrapped_quotient(a, b), detail::is_min_by_minus_one(a, b)};
 }
 // Panics "attempt to divide with overflow" for MIN / -1.
 template <Integer T> constexpr T strict_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) [[unlikely]]
-    panicking::panic_const::panic_const_div_overflow(location);
+    panicking::panic_const::panic_const_div_overflow(panic::Location(location));
   return static_cast<T>(a / b);
 }
 
@@ -247,20 +251,20 @@ template <Integer T> constexpr option::Option<T> checked_rem(T a, T b) {
 template <Integer T>
 constexpr T wrapping_rem(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_rem_by_zero(location);
+    panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   return detail::wrapped_remainder(a, b);
 }
 template <Integer T>
 constexpr Overflowing<T> overflowing_rem(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_rem_by_zero(location);
+    panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   return {detail::wrapped_remainder(a, b), detail::is_min_by_minus_one(a, b)};
 }
 template <Integer T> constexpr T strict_rem(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_rem_by_zero(location);
+    panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) [[unlikely]]
-    overflow_panic::rem(location);
+    overflow_panic::rem(panic::Location(location));
   return static_cast<T>(a % b);
 }
 
@@ -286,7 +290,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_neg(T a) {
 template <Integer T> constexpr T strict_neg(T a, const panic::Location& location = panic::Location::caller()) {
   const Overflowing<T> result = overflowing_neg(a);
   if (result.overflowed) [[unlikely]]
-    overflow_panic::neg(location);
+    overflow_panic::neg(panic::Location(location));
   return result.value;
 }
 
@@ -302,7 +306,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_shl(T a, u32 amount) {
 template <Integer T>
 constexpr T strict_shl(T a, u32 amount, const panic::Location& location = panic::Location::caller()) {
   if (amount >= BITS<T>) [[unlikely]]
-    overflow_panic::shl(location);
+    overflow_panic::shl(panic::Location(location));
   return detail::shifted_left(a, amount);
 }
 template <Integer T> constexpr option::Option<T> checked_shr(T a, u32 amount) {
@@ -316,7 +320,7 @@ template <Integer T> constexpr Overflowing<T> overflowing_shr(T a, u32 amount) {
 template <Integer T>
 constexpr T strict_shr(T a, u32 amount, const panic::Location& location = panic::Location::caller()) {
   if (amount >= BITS<T>) [[unlikely]]
-    overflow_panic::shr(location);
+    overflow_panic::shr(panic::Location(location));
   return detail::shifted_right(a, amount);
 }
 
@@ -337,7 +341,7 @@ template <Integer T>
 constexpr T strict_pow(T base, u32 exp, const panic::Location& location = panic::Location::caller()) {
   const Overflowing<T> result = detail::power(base, exp);
   if (result.overflowed) [[unlikely]]
-    overflow_panic::pow(location);
+    overflow_panic::pow(panic::Location(location));
   return result.value;
 }
 
@@ -355,7 +359,7 @@ template <SignedInteger T> constexpr T saturating_abs(T a) {
 template <SignedInteger T> constexpr Overflowing<T> overflowing_abs(T a) { return {wrapping_abs(a), a == MIN<T>}; }
 template <SignedInteger T> constexpr T strict_abs(T a, const panic::Location& location = panic::Location::caller()) {
   if (a == MIN<T>) [[unlikely]]
-    overflow_panic::neg(location);
+    overflow_panic::neg(panic::Location(location));
   return a < T(0) ? static_cast<T>(-a) : a;
 }
 // |a| in the unsigned type of the same width: never overflows.
@@ -391,16 +395,16 @@ template <Integer T> constexpr T euclid_remainder(T a, T b) {
 
 template <Integer T> constexpr T div_euclid(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) [[unlikely]]
-    panicking::panic_const::panic_const_div_overflow(location);
+    panicking::panic_const::panic_const_div_overflow(panic::Location(location));
   return detail::euclid_quotient(a, b);
 }
 template <Integer T> constexpr T rem_euclid(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_rem_by_zero(location);
+    panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) [[unlikely]]
-    overflow_panic::rem(location);
+    overflow_panic::rem(panic::Location(location));
   return detail::euclid_remainder(a, b);
 }
 template <Integer T> constexpr option::Option<T> checked_div_euclid(T a, T b) {
@@ -414,13 +418,13 @@ template <Integer T> constexpr option::Option<T> checked_rem_euclid(T a, T b) {
 template <Integer T>
 constexpr T wrapping_div_euclid(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   return detail::euclid_quotient(a, b);
 }
 template <Integer T>
 constexpr T wrapping_rem_euclid(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_rem_by_zero(location);
+    panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   return detail::euclid_remainder(a, b);
 }
 
@@ -428,9 +432,9 @@ constexpr T wrapping_rem_euclid(T a, T b, const panic::Location& location = pani
 // and on MIN / -1.
 template <Integer T> constexpr T div_ceil(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
-    panicking::panic_const::panic_const_div_by_zero(location);
+    panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) [[unlikely]]
-    panicking::panic_const::panic_const_div_overflow(location);
+    panicking::panic_const::panic_const_div_overflow(panic::Location(location));
   const T q = static_cast<T>(a / b);
   const T r = static_cast<T>(a % b);
   // Rounding toward zero went down exactly when the true quotient is

@@ -88,7 +88,7 @@ template <class U> constexpr u32 unsigned_ilog10(U n) {
 template <UnsignedInteger T> constexpr T isqrt(T n) { return detail::unsigned_isqrt(n); }
 template <SignedInteger T> constexpr T isqrt(T n, const panic::Location& location = panic::Location::caller()) {
   if (n < T(0)) [[unlikely]]
-    int_sqrt::panic_for_negative_argument(location);
+    int_sqrt::panic_for_negative_argument(panic::Location(location));
   return static_cast<T>(detail::unsigned_isqrt(static_cast<Unsigned<T>>(n)));
 }
 template <Integer T> constexpr option::Option<T> checked_isqrt(T n) {
@@ -104,7 +104,7 @@ template <Integer T> constexpr option::Option<u32> checked_ilog2(T n) {
 }
 template <Integer T> constexpr u32 ilog2(T n, const panic::Location& location = panic::Location::caller()) {
   if (!detail::positive(n)) [[unlikely]]
-    int_log10::panic_for_nonpositive_argument(location);
+    int_log10::panic_for_nonpositive_argument(panic::Location(location));
   return BITS<T> - 1 - leading_zeros(n);
 }
 template <Integer T> constexpr option::Option<u32> checked_ilog10(T n) {
@@ -113,7 +113,7 @@ template <Integer T> constexpr option::Option<u32> checked_ilog10(T n) {
 }
 template <Integer T> constexpr u32 ilog10(T n, const panic::Location& location = panic::Location::caller()) {
   if (!detail::positive(n)) [[unlikely]]
-    int_log10::panic_for_nonpositive_argument(location);
+    int_log10::panic_for_nonpositive_argument(panic::Location(location));
   return detail::unsigned_ilog10(static_cast<Unsigned<T>>(n));
 }
 template <Integer T> constexpr option::Option<u32> checked_ilog(T n, T base) {
@@ -123,9 +123,9 @@ template <Integer T> constexpr option::Option<u32> checked_ilog(T n, T base) {
 template <Integer T>
 constexpr u32 ilog(T n, T base, const panic::Location& location = panic::Location::caller()) {
   if (!detail::positive(n)) [[unlikely]]
-    int_log10::panic_for_nonpositive_argument(location);
+    int_log10::panic_for_nonpositive_argument(panic::Location(location));
   if (base < T(2)) [[unlikely]]
-    detail::panic_for_small_log_base(location);
+    detail::panic_for_small_log_base(panic::Location(location));
   return detail::unsigned_ilog(static_cast<Unsigned<T>>(n), static_cast<Unsigned<T>>(base));
 }
 
@@ -158,7 +158,7 @@ template <UnsignedInteger T>
 constexpr T next_power_of_two(T n, const panic::Location& location = panic::Location::caller()) {
   const option::Option<T> power = checked_next_power_of_two(n);
   if (power.is_none()) [[unlikely]]
-    overflow_panic::add(location);
+    overflow_panic::add(panic::Location(location));
   return *power;
 }
 
