@@ -4,9 +4,8 @@
 // from inside its own initialiser. Each panics with a fixed
 // one-piece message; cold, out of line, never returns, reports the
 // Location it is given (the caller's) and allocates nothing.
-//
-// FIXME: RefCell is not built yet; its checks will call the borrow
-// reporters. LazyCell (lazy_cell.h) and OnceCell (once_cell.h) use theirs.
+// RefCell (ref_cell.h), LazyCell (lazy_cell.h) and OnceCell (once_cell.h)
+// call them.
 #pragma once
 
 namespace vesk::core::panic {
