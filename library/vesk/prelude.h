@@ -22,6 +22,7 @@
 #include "vesk/str.h"
 #include "vesk/string.h"
 #include "vesk/vec.h"
+#include "std/src/io/stdio/print.h"
 
 namespace vesk::prelude {
 using ::vesk::f32;
@@ -54,4 +55,8 @@ using ::vesk::alloc::vec::Vec;
 
 using ::vesk::alloc::fmt::format;
 using ::vesk::core::fmt::format_args;
+using ::vesk::std::io::eprint;
+using ::vesk::std::io::eprintln;
+using ::vesk::std::io::print;
+using ::vesk::std::io::println;
 } // namespace vesk::prelude

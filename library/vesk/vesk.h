@@ -25,3 +25,5 @@
 #include "vesk/thread.h"
 #include "vesk/time.h"
 #include "vesk/vec.h"
+#include "vesk/stdio.h"
+#include "vesk/rt.h"
