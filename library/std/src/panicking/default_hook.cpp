@@ -9,6 +9,7 @@
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location_display.h"
+#include "std/src/io/stdio/output_capture.h"
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
@@ -47,6 +48,22 @@ private:
   usize length_ = 0;
 };
 
+// The captured bytes as a text sink.
+class CaptureSink final : public core::fmt::Write {
+public:
+  explicit CaptureSink(alloc::vec::Vec<u8>& bytes) : bytes_(&bytes) {}
+  core::fmt::Result write_str(Str text) override {
+    bytes_->extend_from_slice(text.as_bytes<u8>());
+    return Ok();
+  }
+
+private:
+  alloc::vec::Vec<u8>* bytes_;
+};
+
+void write_report(core::fmt::Write& destination, const panic::PanicHookInfo& info,
+                  Option<panic::PanicBacktraceStyle> style);
+
 } // namespace
 
 } // namespace vesk::std::panicking
@@ -60,9 +77,38 @@ void default_hook(const panic::PanicHookInfo& info) {
     style = panic_count::get_count() >= 2 ? Option<panic::PanicBacktraceStyle>(panic::PanicBacktraceStyle::Full)
                                           : panic::get_backtrace_style();
 
-  // FIXME: output capture and the backtrace lock are not built yet; the
-  // report goes straight to descriptor 2.
+  // The thread's output capture takes the report when there is one (a
+  // test harness); otherwise it goes straight to descriptor 2. The sink's
+  // lock is only tried: a thread that panics while it holds its own sink
+  // (reading what was captured, say) must not wait for itself, so a held
+  // sink sends the report to descriptor 2 instead.
+  // FIXME: the backtrace lock is not built yet; the report is written
+  // without it.
+  auto capture = io::try_set_output_capture(None);
+  if (capture.is_ok() && capture.value().is_some()) {
+    io::LocalStream sink = ::std::move(*capture.release_value());
+    bool captured = false;
+    {
+      auto& shared = const_cast<sync::poison::Mutex<alloc::vec::Vec<u8>>&>(*sink);
+      auto locked = shared.try_lock();
+      if (locked.is_ok() || locked.error().is_poisoned()) {
+        auto bytes = locked.is_ok() ? locked.release_value() : locked.release_error().into_poison_error().into_inner();
+        CaptureSink destination(*bytes);
+        write_report(destination, info, style);
+        captured = true;
+      }
+    }
+    (void)io::try_set_output_capture(::std::move(sink));
+    if (captured) return;
+  }
   sys::stdio::RawStderr destination;
+  write_report(destination, info, style);
+}
+
+namespace {
+
+void write_report(core::fmt::Write& destination, const panic::PanicHookInfo& info,
+                  Option<panic::PanicBacktraceStyle> style) {
   const u64 tid = sys::thread::gettid();
   const Str name = thread_name();
   const Str message = panic::payload_as_str(info.payload);
@@ -89,6 +135,8 @@ void default_hook(const panic::PanicHookInfo& info) {
     break;
   }
 }
+
+} // namespace
 
 } // namespace vesk::std::panicking
 
