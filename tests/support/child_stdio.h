@@ -75,6 +75,9 @@ inline StdioResult run_stdio_program(const ::std::string& program, const ::std::
     ::dup2(in, 0);
     ::dup2(setup.stdout_broken_pipe ? broken[1] : out, 1);
     ::dup2(err, 2);
+    // Only the standard descriptors go to the program: whatever the test
+    // runner leaked would take the numbers the cases count on.
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (setup.close_stdin) ::close(0);
     if (setup.close_stdout) ::close(1);
     if (setup.close_stderr) ::close(2);
@@ -84,7 +87,7 @@ inline StdioResult run_stdio_program(const ::std::string& program, const ::std::
                                    static_cast<rlim_t>(setup.descriptor_limit)};
       ::setrlimit(RLIMIT_NOFILE, &limit);
     }
-    ::execv(path.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   if (setup.stdout_broken_pipe) ::close(broken[1]);
