@@ -105,6 +105,9 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+for target in ("devnull", "file", "pipe"):
+    TARGETS.append((f"println of a formatted line to {target}: at least printf's throughput (both line-buffered)",
+                    f"println_{target}", "printf", 1.0))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -9,6 +9,10 @@
 //   thread's frames do not run.
 // - `abort()`: glibc's abort() at once (SIGABRT): nothing is flushed, no
 //   handler or hook of the library runs; buffered output is lost.
+//
+// FIXME: ExitCode and its exit_process (process::exit with the code
+// zero-extended) belong with the child-process exit statuses, which are
+// not built yet.
 #pragma once
 
 #include "core/src/primitive/int.h"

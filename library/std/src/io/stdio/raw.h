@@ -10,6 +10,10 @@
 // "failed to fill whole buffer" (UnexpectedEof). Every other error passes
 // through unchanged. The types are empty, own nothing and never close
 // their descriptor; nothing allocates but read_to_end/read_to_string.
+//
+// FIXME: the kernel-copy hooks are not built: the stream-copy engine does
+// not exist yet, and the locks of the three streams are to describe
+// themselves to it as descriptors 0, 1 and 2 with their metadata.
 #pragma once
 
 #include "alloc/src/io/read.h"
