@@ -15,6 +15,9 @@
 
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <stdio.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -54,9 +57,14 @@ public:
     ::close(file_);
   }
   ::std::string text() const {
+    ::std::string all;
     char buffer[4096];
-    const ssize_t got = ::pread(file_, buffer, sizeof buffer, 0);
-    return ::std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(file_, buffer, sizeof buffer, at);
+      if (got <= 0) return all;
+      all.append(buffer, static_cast<size_t>(got));
+      at += got;
+    }
   }
 
 private:
@@ -164,6 +172,38 @@ TEST(Stdout, PrintingFromInsideAPrintDoesNotDeadlock) {
     (void)again.flush();
   }
   EXPECT_EQ(real.text(), "inner\nouter and more\nheld\n");
+}
+
+// Threads printing at once: every line arrives whole (one print is one
+// lock hold), and none is lost.
+TEST(Stdout, ConcurrentPrintsNeverInterleave) {
+  constexpr int THREADS = 8, LINES = 300;
+  CapturedStdout real;
+  {
+    ::std::vector<::std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+      threads.emplace_back([t] {
+        for (int i = 0; i < LINES; ++i) io::println<"thread {} line {:>4} {:-<20}|">(t, i, Str(""));
+      });
+    for (auto& thread : threads) thread.join();
+    (void)io::stdout().flush();
+  }
+  const ::std::string text = real.text();
+  int counts[THREADS] = {};
+  usize start = 0;
+  while (start < text.size()) {
+    const usize end = text.find('\n', start);
+    ASSERT_NE(end, ::std::string::npos);
+    const ::std::string line = text.substr(start, end - start);
+    int t = -1, i = -1;
+    char tail[32] = {};
+    ASSERT_EQ(::sscanf(line.c_str(), "thread %d line %d %31s", &t, &i, tail), 3) << line;
+    ASSERT_TRUE(t >= 0 && t < THREADS) << line;
+    EXPECT_EQ(::std::string(tail), ::std::string(20, '-') + "|") << line;
+    EXPECT_EQ(i, counts[t]++) << "lines of one thread keep their order";
+    start = end + 1;
+  }
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(counts[t], LINES);
 }
 
 TEST(Stdio, HandlesAndLocksHaveOpaqueDebugForms) {
