@@ -25,6 +25,7 @@
 #include "std/src/io/stdio/print.h"
 
 namespace vesk::prelude {
+using ::vesk::f16;
 using ::vesk::f32;
 using ::vesk::f64;
 using ::vesk::i128;

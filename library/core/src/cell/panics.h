@@ -4,8 +4,9 @@
 // from inside its own initialiser. Each panics with a fixed
 // one-piece message; cold, out of line, never returns, reports the
 // Location it is given (the caller's) and allocates nothing.
-// RefCell (ref_cell.h), LazyCell (lazy_cell.h) and OnceCell (once_cell.h)
-// call them.
+//
+// RefCell's borrows (cell/ref_cell.h) call the first two; LazyCell
+// (lazy_cell.h) and OnceCell (once_cell.h) use theirs.
 #pragma once
 
 namespace vesk::core::panic {
