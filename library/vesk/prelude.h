@@ -22,7 +22,6 @@
 #include "vesk/str.h"
 #include "vesk/string.h"
 #include "vesk/vec.h"
-#include "std/src/io/stdio/print.h"
 
 namespace vesk::prelude {
 using ::vesk::f16;
@@ -56,8 +55,4 @@ using ::vesk::alloc::vec::Vec;
 
 using ::vesk::alloc::fmt::format;
 using ::vesk::core::fmt::format_args;
-using ::vesk::std::io::eprint;
-using ::vesk::std::io::eprintln;
-using ::vesk::std::io::print;
-using ::vesk::std::io::println;
 } // namespace vesk::prelude

@@ -1,7 +1,7 @@
 /// \file
 /// vesk/stdio.h: the standard streams and printing.
 ///
-///     println<"{} files, {:.1} MiB">(count, size);   // from vesk::prelude
+///     println<"{} files, {:.1} MiB">(count, size);   // vesk::prelude, once this is included
 ///     eprintln<"warning: {}">(message);
 ///     auto in = vesk::io::stdin();
 ///     for (auto line = in.lines(); ...)              // the rest of the input
@@ -59,3 +59,13 @@ using ::vesk::std::io::try_set_output_capture;
 } // namespace vesk::io
 
 #include "vesk/prelude.h"
+
+// The print functions join the prelude here rather than in vesk/prelude.h,
+// which declares nothing of the std layer: a program that includes only
+// the vocabulary keeps `vesk::std` out of its way.
+namespace vesk::prelude {
+using ::vesk::std::io::eprint;
+using ::vesk::std::io::eprintln;
+using ::vesk::std::io::print;
+using ::vesk::std::io::println;
+} // namespace vesk::prelude

@@ -119,7 +119,7 @@ TEST(ReentrantLock, SixteenThreadsThroughNestedSections) {
         ++cell->a;
         if (depth == 2) {
           auto inner = lock.lock();
-          if (inner->is_borrowed() != true) torn.fetch_add(1);
+          if (inner->try_borrow().is_ok()) torn.fetch_add(1);
         }
         ++cell->b;
       }

@@ -27,7 +27,7 @@ public:
     auto cell = Stderr::INSTANCE.try_lock();
     if (cell.is_none()) return Ok();
     auto raw = (**cell).try_borrow_mut();
-    if (raw.is_some()) (void)(**raw).write_all(text.as_bytes<u8>());
+    if (raw.is_ok()) (void)(*raw.value()).write_all(text.as_bytes<u8>());
     return Ok();
   }
 };

@@ -17,7 +17,7 @@ using Writer = alloc::io::LineWriter<StdoutRaw>;
 constinit sync::OnceLock<core::mem::ManuallyDrop<StdoutInner>> STDOUT;
 
 core::mem::ManuallyDrop<StdoutInner> make_stdout(usize capacity) {
-  return core::mem::ManuallyDrop<StdoutInner>(capacity, StdoutRaw());
+  return core::mem::ManuallyDrop<StdoutInner>(Writer(capacity, StdoutRaw()));
 }
 
 } // namespace
