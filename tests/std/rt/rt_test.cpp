@@ -2,6 +2,7 @@
 // each case runs tests/programs/stdio_cases with its streams set up.
 
 #include "support/child_stdio.h"
+#include "support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,11 @@ TEST(StartUp, ClosedStandardDescriptorsAreFilledWithDevNull) {
       {"probing under a limit", {.close_stdin = true, .descriptor_limit = 2}, "2", "0:/dev/null:inherit\n"},
   };
   for (const Case& c : cases) {
+#ifdef VESK_TEST_SANITIZER
+    // The sanitizers' own start-up cannot run under a limit of 2 (it spins
+    // on dup before main); the limit case is for the plain builds.
+    if (c.setup.descriptor_limit >= 0) continue;
+#endif
     const StdioResult result = run({"fds", c.report_fd}, c.setup);
     const ::std::string& report = ::std::string(c.report_fd) == "1" ? result.out : result.err;
     EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.status << result.err;
