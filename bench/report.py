@@ -132,6 +132,11 @@ for subject in ("bits", "digits"):
     operation = "float_shortest_bits" if subject == "bits" else "float_display_digits"
     TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
 TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
+for peer in ("std_filesystem", "sendfile", "copy_file_range", "read_write_64k"):
+    TARGETS.append((f"fs::copy of 64 MiB at least as fast as {peer}", "fs_copy_64mib", peer, 1.0))
+for peer in ("std_filesystem", "readdir"):
+    TARGETS.append((f"read_dir of 10,000 entries at most 1.1x {peer}", "read_dir_10k", peer, 1.1))
+TARGETS.append(("remove_dir_all of 10,000 files at most 1.1x rm -rf", "remove_dir_all_10k", "rm_rf", 1.1))
 for target in ("devnull", "file", "pipe"):
     TARGETS.append((f"println of a formatted line to {target}: at least printf's throughput (both line-buffered)",
                     f"println_{target}", "printf", 1.0))

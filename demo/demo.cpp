@@ -416,6 +416,44 @@ void locks_and_once() {
   print(format_args<"             sum of squares up to 100, computed on first use: {}\n\n">(*SQUARES_SUM));
 }
 
+void directories_and_copies() {
+  print(format_args<"Directories, copies and links:\n">());
+  const char* tmp = ::getenv("TMPDIR");
+  auto root = vesk::path::PathBuf::from(vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  root.push(vesk::path::Path("vesk-demo-tree"));
+  (void)vesk::fs::remove_dir_all(root);
+  const auto made = vesk::fs::create_dir_all(root.join("a/b/c"));
+  if (made.is_err()) {
+    print(format_args<"  create_dir_all: {}\n">(made.error()));
+    return;
+  }
+  const auto file = root.join("a/notes.txt");
+  (void)vesk::fs::write(file, Slice<u8>(reinterpret_cast<const u8*>("kernel copies\n"), 14));
+  const auto copied = vesk::fs::copy(file, root.join("a/b/copy.txt"));
+  if (copied.is_ok()) print(format_args<"  copied {} bytes\n">(copied.value()));
+  const auto onto_itself = vesk::fs::copy(file, file);
+  if (onto_itself.is_err()) print(format_args<"  copy onto itself: {}\n">(onto_itself.error()));
+  (void)vesk::fs::symlink(vesk::path::Path("/etc"), root.join("a/to_etc"));
+  auto listing = vesk::fs::read_dir(root.join("a"));
+  if (listing.is_ok()) {
+    for (auto entry = listing.value().next(); entry.is_some(); entry = listing.value().next()) {
+      if (entry->is_err()) continue;
+      const auto kind = entry->value().file_type();
+      const bool is_dir = kind.is_ok() && kind.value().is_dir(), is_link = kind.is_ok() && kind.value().is_symlink();
+      print(format_args<"  {:?} dir: {} link: {}\n">(entry->value().file_name(), is_dir, is_link));
+    }
+  }
+  const auto target = vesk::fs::read_link(root.join("a/to_etc"));
+  if (target.is_ok()) print(format_args<"  a/to_etc -> {}\n">(target.value().display()));
+  const auto text = vesk::fs::read_to_string(root.join("a/b/copy.txt"));
+  if (text.is_ok()) print(format_args<"  copy.txt holds {:?}\n">(text.value()));
+  // The link to /etc goes, /etc stays.
+  const auto removed = vesk::fs::remove_dir_all(root);
+  print(format_args<"  remove_dir_all: {}, /etc still there: {}\n">(removed.is_ok(), vesk::path::Path("/etc").is_dir()));
+  const auto exe = vesk::env::current_exe();
+  if (exe.is_ok()) print(format_args<"  running {}\n">(exe.value().display()));
+  print(format_args<"\n">());
+}
 
 // The standard streams: formatted lines through the line-buffered standard
 // output, a re-entrant lock held across several writes, and a thread's
@@ -460,6 +498,7 @@ int run_demo(int argc, char** argv) {
   threads_and_buffers();
   locks_and_once();
   paths_and_files();
+  directories_and_copies();
   standard_streams();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
