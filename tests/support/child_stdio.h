@@ -22,6 +22,7 @@ struct StdioSetup {
   bool close_stdin = false;       // start with descriptor 0 closed
   bool close_stdout = false;      // ... 1 closed
   bool close_stderr = false;      // ... 2 closed
+  bool stdin_o_path = false;      // descriptor 0 an O_PATH descriptor of "/"
   bool stdout_broken_pipe = false; // descriptor 1 a pipe whose reader is gone
   int sigpipe = -1;               // SIG_IGN or SIG_DFL before exec; -1 leaves it
   long descriptor_limit = -1;     // RLIMIT_NOFILE before exec; -1 leaves it
@@ -79,6 +80,10 @@ inline StdioResult run_stdio_program(const ::std::string& program, const ::std::
     // runner leaked would take the numbers the cases count on.
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (setup.close_stdin) ::close(0);
+    if (setup.stdin_o_path) {
+      ::close(0);
+      ::open("/", O_PATH);
+    }
     if (setup.close_stdout) ::close(1);
     if (setup.close_stderr) ::close(2);
     if (setup.sigpipe != -1) ::signal(SIGPIPE, setup.sigpipe == 0 ? SIG_DFL : SIG_IGN);

@@ -57,6 +57,11 @@ TEST(StartUp, ClosedStandardDescriptorsAreFilledWithDevNull) {
   }
   const StdioResult both = run({"fds", "1"}, {.close_stdin = true, .close_stderr = true});
   EXPECT_NE(both.out.find("2:/dev/null:inherit\n"), ::std::string::npos) << both.out;
+  // poll reports an O_PATH descriptor as closed; the /dev/null opened for
+  // it lands on 3 and is closed again, leaving 0 as it was and 3 free.
+  const StdioResult o_path = run({"fds", "2"}, {.stdin_o_path = true});
+  EXPECT_NE(o_path.err.find("0:/:"), ::std::string::npos) << o_path.err;
+  EXPECT_NE(o_path.err.find("opened 3\n"), ::std::string::npos) << o_path.err;
   const StdioResult open = run({"fds", "2"});
   EXPECT_EQ(open.out, "printed\n") << "an open descriptor 1 is left alone";
 }
