@@ -146,6 +146,11 @@ TARGETS.append(("channel stream of 4096 messages at most 1.0x a std::mutex + std
 for kind in ("rc", "arc"):
     for operation in ("clone_drop", "make_drop", "upgrade"):
         TARGETS.append((f"{kind} {operation} at most 1.0x std::shared_ptr", f"{kind}_{operation}", "shared_ptr", 1.0))
+for target in ("devnull", "file", "pipe"):
+    TARGETS.append((f"println of a formatted line to {target}: at least printf's throughput (both line-buffered)",
+                    f"println_{target}", "printf", 1.0))
+TARGETS.append(("start-up and shut-down of an empty program through lang_start_internal at most 1.1x an empty C main",
+                "startup_empty", "c_main", 1.1))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

@@ -610,9 +610,35 @@ void cells_numbers_and_sets() {
       odd, small, collect(odd.intersection(small)), collect(odd.symmetric_difference(small)), odd.is_disjoint(small)));
 }
 
+// The standard streams: formatted lines through the line-buffered standard
+// output, a re-entrant lock held across several writes, and a thread's
+// output capture taking a panic report, as a test harness uses it.
+void standard_streams() {
+  println<"Standard streams:">();
+  println<"  {:<10}|{:^9}|{:>8}|{:#06x}">(Str("left"), Str("centre"), -35, 255);
+  {
+    auto held = vesk::io::stdout().lock();
+    auto again = vesk::io::stdout().lock();
+    (void)again.write_all(Str("  one lock, taken twice by this thread, ").as_bytes<u8>());
+    (void)held.write_fmt(format_args<"{:?} {:?}\n">(vesk::io::stdout(), vesk::io::stdin()));
+  }
+  auto sink = vesk::io::LocalStream::make();
+  (void)vesk::io::set_output_capture(sink.clone());
+  // (The demo's own print, above, hides the prelude's here.)
+  vesk::io::print<"captured text, ">();
+  const auto caught = vesk::panic::catch_unwind([] { (void)Str("abc").substr(1, 9); });
+  (void)vesk::io::set_output_capture(None);
+  const auto& shared = *sink;
+  auto bytes = const_cast<vesk::sync::Mutex<Vec<u8>>&>(shared).lock().unwrap();
+  println<"  the capture took {} bytes, the panic {}:">(bytes->len(), caught.is_err() ? Str("caught") : Str("missed"));
+  for (const Str line : str::split(str::from_utf8(bytes->as_slice()).unwrap(), Char(U'\n')))
+    if (!line.is_empty()) println<"    | {}">(line);
+  println<"">();
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int run_demo(int argc, char** argv) {
   numbers_table();
   heap_and_text();
   owning_pointers();
@@ -631,6 +657,7 @@ int main(int argc, char** argv) {
   environment_and_hooks();
   channels_and_barriers();
   cells_numbers_and_sets();
+  standard_streams();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));
@@ -648,4 +675,11 @@ int main(int argc, char** argv) {
   print(format_args<"standard input:\n">());
   check_utf8(Slice<u8>(input, length));
   return 0;
+}
+
+// The demo enters through the runtime like a program of the language:
+// descriptors 0-2 open, SIGPIPE ignored, a panic out of the demo reported
+// and turned into status 101, standard output flushed at the end.
+int main(int argc, char** argv) {
+  return vesk::rt::run_main(argc, argv, [&] { return run_demo(argc, argv); });
 }

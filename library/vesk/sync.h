@@ -9,6 +9,10 @@
 //   written once, a value computed on first use; all constant-initialised,
 //   so they can be statics without start-up cost.
 // - OnceCell<T>, LazyCell<T, F>: the single-threaded counterparts.
+// - ReentrantLock<T>: a lock the holding thread may take again (guards
+//   give const access; state inside brings its own cell), owned by the
+//   thread's ThreadId; "lock count overflow in reentrant mutex" past
+//   4294967295 levels.
 //
 // Nothing here allocates; every uncontended operation is inline.
 //
@@ -29,6 +33,7 @@
 #include "std/src/sync/sync.h"
 #include "std/src/sync/barrier.h"
 #include "std/src/sync/mpsc/channel.h"
+#include "std/src/sync/reentrant_lock.h"
 
 namespace vesk::sync {
 
@@ -49,6 +54,8 @@ using std::sync::TryLockResult;
 using std::sync::WaitTimeoutResult;
 using core::cell::LazyCell;
 using core::cell::OnceCell;
+using std::sync::ReentrantLock;
+using std::sync::ReentrantLockGuard;
 
 namespace nonpoison {
 using std::sync::nonpoison::Condvar;

@@ -10,7 +10,7 @@
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/short_backtrace.h"
 #include "std/src/sys/backtrace/lock.h"
-#include "std/src/sys/pal/unix/abort.h"
+#include "std/src/process/exit.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "core/src/sync/atomic.h"
 
@@ -113,8 +113,7 @@ void vesk_oom(Layout layout) {
     else
       default_alloc_error_hook(layout);
   });
-  // FIXME: process::abort once it exists; it is glibc's abort() as well.
-  sys::pal::abort_internal();
+  process::abort();
 }
 
 } // namespace vesk::std::alloc

@@ -10,6 +10,7 @@
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location_display.h"
 #include "std/src/panic/backtrace_style.h"
+#include "std/src/io/stdio/output_capture.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
 #include "std/src/sys/backtrace/lock.h"
@@ -85,17 +86,43 @@ void write_report(core::fmt::Write& destination, const Report& report) {
   }
 }
 
+// The captured bytes as a text sink.
+class CaptureSink final : public core::fmt::Write {
+public:
+  explicit CaptureSink(alloc::vec::Vec<u8>& bytes) : bytes_(&bytes) {}
+  core::fmt::Result write_str(Str text) override {
+    bytes_->extend_from_slice(text.as_bytes<u8>());
+    return Ok();
+  }
+
+private:
+  alloc::vec::Vec<u8>* bytes_;
+};
+
 // Calls `write` with where the report goes: the thread's output capture
 // when a test harness installed one, else descriptor 2 through the raw
-// writer (unbuffered, unlocked).
-//
-// FIXME: output capture (the per-thread capture sink of the standard
-// streams) is not built yet, so every report goes to descriptor 2. Once it
-// is: take the sink with try_set_output_capture(None) (none, or thread
-// storage already gone, means descriptor 2), lock its mutex ignoring
-// poison, let `write` append to its bytes, unlock, and put the sink back
-// with try_set_output_capture.
+// writer (unbuffered, unlocked). The sink's lock is only tried: a thread
+// that panics while it holds its own sink (reading what was captured, say)
+// must not wait for itself, so a held sink sends the report to descriptor
+// 2 instead. The sink is put back either way.
 template <class F> void with_destination(F&& write) {
+  auto capture = io::try_set_output_capture(None);
+  if (capture.is_ok() && capture.value().is_some()) {
+    io::LocalStream sink = ::std::move(*capture.release_value());
+    bool captured = false;
+    {
+      auto& shared = const_cast<sync::poison::Mutex<alloc::vec::Vec<u8>>&>(*sink);
+      auto locked = shared.try_lock();
+      if (locked.is_ok() || locked.error().is_poisoned()) {
+        auto bytes = locked.is_ok() ? locked.release_value() : locked.release_error().into_poison_error().into_inner();
+        CaptureSink destination(*bytes);
+        write(destination);
+        captured = true;
+      }
+    }
+    (void)io::try_set_output_capture(::std::move(sink));
+    if (captured) return;
+  }
   sys::stdio::RawStderr destination;
   write(destination);
 }

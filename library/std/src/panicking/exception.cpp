@@ -4,7 +4,7 @@
 #include "core/src/fmt/num.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/panicking.h"
-#include "std/src/sys/pal/unix/abort.h"
+#include "std/src/process/exit.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
@@ -87,8 +87,6 @@ void __vesk_foreign_exception() {
       vesk::format_args<"fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n">());
 }
 
-// FIXME: process::abort, the library's abort, does not exist yet; this is
-// glibc's abort() directly, which is what process::abort calls.
-void __vesk_abort() { vesk::std::sys::pal::abort_internal(); }
+void __vesk_abort() { vesk::std::process::abort(); }
 
 } // namespace __veskc
