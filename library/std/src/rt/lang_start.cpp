@@ -4,6 +4,7 @@
 #include "core/src/fmt/format_args.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/rt/cleanup.h"
+#include "std/src/sys/args/unix.h"
 #include "std/src/sys/exit/exit.h"
 #include "std/src/sys/pal/unix/init.h"
 #include "std/src/sys/stdio/raw_stderr.h"
@@ -20,10 +21,7 @@ void init(i64 argc, const char* const* argv, u8 sigpipe) {
   // FIXME: main-thread stack-overflow handler: installing the guard-page
   // report for this thread (sys/pal/unix/stack_overflow.h) belongs here,
   // after the SIGPIPE policy and before the arguments.
-  // FIXME: argument storage: recording argc and argv for the argument
-  // queries (sys::args) belongs here.
-  (void)argc;
-  (void)argv;
+  sys::args::init(static_cast<isize>(argc), argv);
 }
 
 // Drops main's panic payload inside a catch of its own: a payload whose
