@@ -139,10 +139,6 @@ struct Wait {
 // Why a receive came back without a message.
 enum class RecvFailure : u8 { Empty, Timeout, Disconnected };
 
-// Rounds of the pause instruction a receiver watches for an arrival before
-// it sleeps: about a microsecond, less than a sleep and a wake-up cost.
-inline constexpr int SPINS_BEFORE_SLEEP = 100;
-
 template <class T> class Shared {
 public:
   // A new block with one sender and the receiver. `capacity`: None for an
@@ -177,7 +173,6 @@ public:
     auto state = state_.lock();
     if (state->receiver_gone) return Err(SendError<T>{::std::move(message)});
     state->queue.push(::std::move(message));
-    note_arrival();
     const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
@@ -198,7 +193,6 @@ public:
       state->senders.leave();
     }
     state->queue.push(::std::move(message));
-    note_arrival();
     const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
@@ -206,7 +200,6 @@ public:
   }
 
   Result<T, RecvFailure> recv(Wait wait) {
-    bool spun = false;
     auto state = state_.lock();
     while (true) {
       if (!state->queue.is_empty()) {
@@ -232,20 +225,6 @@ public:
       }
       if (state->senders_gone) return Err(RecvFailure::Disconnected);
       if (wait.kind == Wait::Kind::None) return Err(RecvFailure::Empty);
-      if (!spun) {
-        // Once per receive, watch the arrivals word without the lock for a
-        // moment before sleeping: a sender that is about to push then
-        // needs no wake-up system call, and the receiver no sleep.
-        spun = true;
-        const u32 seen = arrivals_.load(atomic::memory_order_relaxed);
-        unlock(state);
-        for (int spins = 0; spins < SPINS_BEFORE_SLEEP; ++spins) {
-          if (arrivals_.load(atomic::memory_order_relaxed) != seen) break;
-          __builtin_ia32_pause();
-        }
-        state = state_.lock();
-        continue;
-      }
       if (wait.kind == Wait::Kind::Forever) {
         state->receivers.enter();
         receiver_ready_.wait(state);
@@ -276,8 +255,7 @@ private:
       state->spare.message = ::std::move(message);
       state->spare.taken = false;
       state->offer = &state->spare;
-      note_arrival();
-      const bool wake = state->receivers.take_one();
+        const bool wake = state->receivers.take_one();
       unlock(state);
       if (wake) receiver_ready_.notify_one();
       return Ok();
@@ -292,7 +270,6 @@ private:
     Packet<T> packet;
     packet.message = ::std::move(message);
     state->offer = &packet;
-    note_arrival();
     if (state->receivers.take_one()) receiver_ready_.notify_one();
     // The packet lives on this stack: leave only once it is taken or
     // withdrawn.
@@ -312,8 +289,7 @@ private:
     {
       auto state = state_.lock();
       state->senders_gone = true;
-      note_arrival();
-      wake = state->receivers.take_all();
+        wake = state->receivers.take_all();
     }
     if (wake) receiver_ready_.notify_all();
   }
@@ -339,9 +315,6 @@ private:
     // `discarded` and `spare` are destroyed here, with the lock free.
   }
 
-  // Under the lock: something a receiver waits for has happened.
-  void note_arrival() { arrivals_.store(arrivals_.load(atomic::memory_order_relaxed) + 1, atomic::memory_order_relaxed); }
-
   // Releases the lock before the guard's end of scope.
   template <class Guard> static void unlock(Guard& guard) { Guard released(::std::move(guard)); }
 
@@ -356,10 +329,6 @@ private:
   nonpoison::Condvar sender_ready_;
   nonpoison::Condvar offer_taken_;
   const usize capacity_;
-  // Bumped under the lock at every push, offer and disconnection, read
-  // without it by a receiver about to sleep. It only hints: the receiver
-  // rechecks everything under the lock.
-  atomic::Atomic<u32> arrivals_{0};
   atomic::Atomic<usize> senders_;
   atomic::Atomic<usize> handles_;
 };
