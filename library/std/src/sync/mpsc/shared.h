@@ -68,6 +68,7 @@ template <class T> struct Packet {
   bool taken = false;
 
   ZeroToken token() const { return ZeroToken{reinterpret_cast<usize>(this)}; }
+  static Packet* from_token(ZeroToken token) { return reinterpret_cast<Packet*>(token.value); }
 };
 
 // The threads asleep on one condition variable, and how many of them a
@@ -116,7 +117,10 @@ template <class T> struct State {
   // Senders whose offer is out, or was taken but who have not woken yet: a
   // count, since the next offerer may sleep before the last one wakes.
   u32 offerers_sleeping = 0;
-  Packet<T>* offer = nullptr;
+  // The packet on offer, by its token (0: none). The state holds the
+  // token, not a pointer: the packet may live on a sender's stack, and the
+  // sender withdraws it before it returns.
+  ZeroToken offer{0};
   Packet<T> spare;
 };
 
@@ -210,8 +214,8 @@ public:
         if (wake) sender_ready_.notify_one();
         return Ok(::std::move(message));
       }
-      if (state->offer != nullptr) {
-        Packet<T>* packet = ::std::exchange(state->offer, nullptr);
+      if (state->offer.value != 0) {
+        Packet<T>* packet = Packet<T>::from_token(::std::exchange(state->offer, ZeroToken{0}));
         T message = packet->message.take().unwrap();
         packet->taken = true;
         // The offering sender waits for `taken`, one other for the slot.
@@ -250,18 +254,18 @@ private:
     if (!block) {
       if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
       // Only a receiver that already sleeps can take the message now.
-      if (!state->receivers.any() || state->offer != nullptr)
+      if (!state->receivers.any() || state->offer.value != 0)
         return Err(TrySendError<T>::full(::std::move(message)));
       state->spare.message = ::std::move(message);
       state->spare.taken = false;
-      state->offer = &state->spare;
+      state->offer = state->spare.token();
         const bool wake = state->receivers.take_one();
       unlock(state);
       if (wake) receiver_ready_.notify_one();
       return Ok();
     }
     // Wait for the offer slot.
-    while (!state->receiver_gone && state->offer != nullptr) {
+    while (!state->receiver_gone && state->offer.value != 0) {
       state->senders.enter();
       sender_ready_.wait(state);
       state->senders.leave();
@@ -269,7 +273,7 @@ private:
     if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
     Packet<T> packet;
     packet.message = ::std::move(message);
-    state->offer = &packet;
+    state->offer = packet.token();
     if (state->receivers.take_one()) receiver_ready_.notify_one();
     // The packet lives on this stack: leave only once it is taken or
     // withdrawn.
@@ -278,9 +282,11 @@ private:
       offer_taken_.wait(state);
       --state->offerers_sleeping;
     }
+    // A taken packet is no longer on offer; one the receiver left behind
+    // when it went away is withdrawn here. Either way no pointer to this
+    // stack survives the call.
+    if (state->offer == packet.token()) state->offer = ZeroToken{0};
     if (packet.taken) return Ok();
-    // The receiver went away without taking it.
-    if (state->offer == &packet) state->offer = nullptr;
     return Err(TrySendError<T>::disconnected(packet.message.take().unwrap()));
   }
 
@@ -302,8 +308,8 @@ private:
       auto state = state_.lock();
       state->receiver_gone = true;
       discarded = ::std::move(state->queue);
-      if (state->offer == &state->spare) {
-        state->offer = nullptr;
+      if (state->offer == state->spare.token()) {
+        state->offer = ZeroToken{0};
         spare = state->spare.message.take();
       }
       wake = state->senders.take_all() || state->offerers_sleeping > 0;
