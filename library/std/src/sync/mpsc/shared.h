@@ -5,14 +5,14 @@
 // state; condition variables carry the wake-ups: `receiver_ready` for a
 // thread blocked in a receive, `sender_ready` for senders waiting for room
 // in a bounded channel or for the offer slot of a rendezvous, and
-// `offer_taken` for the one sender whose offer is out. A thread that sleeps counts
-// itself in the state first, so the other side makes the wake-up system
-// call only when someone sleeps and no notification is already on its
-// way to it (Sleepers), and makes it after releasing the lock (a woken
-// thread then does not run straight into a held lock). A wake-up
-// cannot be lost: the sleeper counted itself and read the condition
-// variable's counter while it held the lock, so a notification made after
-// the unlock changes the counter and the sleep returns at once.
+// `offer_taken` for the sender whose offer is out. A thread that sleeps
+// counts itself in the state first, so the other side makes the wake-up
+// system call only when someone sleeps and no notification is already on
+// its way to it (Sleepers), and makes it after releasing the lock (a woken
+// thread then does not run straight into a held lock). A wake-up cannot
+// be lost: the sleeper counted itself and read the condition variable's
+// counter while it held the lock, so a notification made after the unlock
+// changes the counter and the sleep returns at once.
 //
 // Flavours:
 // - Buffered (unbounded, or bounded by `capacity` > 0): messages wait in a
@@ -23,7 +23,7 @@
 //   at a time; the others wait for the slot) and sleeps until the receiver
 //   has taken the message out. `try_send` succeeds only when a receiver is
 //   already sleeping; it offers the block's own `spare` packet and returns.
-//   The offer's ZeroToken, the packet's address, names the operation.
+//   The state names the offer by its ZeroToken, the packet's address.
 //
 // Disconnection: when the last sender goes, receivers drain what is queued
 // and then fail; when the receiver goes, queued messages are destroyed at
