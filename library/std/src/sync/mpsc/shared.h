@@ -5,14 +5,14 @@
 // state; condition variables carry the wake-ups: `receiver_ready` for a
 // thread blocked in a receive, `sender_ready` for senders waiting for room
 // in a bounded channel or for the offer slot of a rendezvous, and
-// `offer_taken` for the one sender whose offer is out. A thread that sleeps counts
-// itself in the state first, so the other side makes the wake-up system
-// call only when someone sleeps and no notification is already on its
-// way to it (Sleepers), and makes it after releasing the lock (a woken
-// thread then does not run straight into a held lock). A wake-up
-// cannot be lost: the sleeper counted itself and read the condition
-// variable's counter while it held the lock, so a notification made after
-// the unlock changes the counter and the sleep returns at once.
+// `offer_taken` for the sender whose offer is out. A thread that sleeps
+// counts itself in the state first, so the other side makes the wake-up
+// system call only when someone sleeps and no notification is already on
+// its way to it (Sleepers), and makes it after releasing the lock (a woken
+// thread then does not run straight into a held lock). A wake-up cannot
+// be lost: the sleeper counted itself and read the condition variable's
+// counter while it held the lock, so a notification made after the unlock
+// changes the counter and the sleep returns at once.
 //
 // Flavours:
 // - Buffered (unbounded, or bounded by `capacity` > 0): messages wait in a
@@ -23,7 +23,7 @@
 //   at a time; the others wait for the slot) and sleeps until the receiver
 //   has taken the message out. `try_send` succeeds only when a receiver is
 //   already sleeping; it offers the block's own `spare` packet and returns.
-//   The offer's ZeroToken, the packet's address, names the operation.
+//   The state names the offer by its ZeroToken, the packet's address.
 //
 // Disconnection: when the last sender goes, receivers drain what is queued
 // and then fail; when the receiver goes, queued messages are destroyed at
@@ -68,6 +68,7 @@ template <class T> struct Packet {
   bool taken = false;
 
   ZeroToken token() const { return ZeroToken{reinterpret_cast<usize>(this)}; }
+  static Packet* from_token(ZeroToken token) { return reinterpret_cast<Packet*>(token.value); }
 };
 
 // The threads asleep on one condition variable, and how many of them a
@@ -116,7 +117,10 @@ template <class T> struct State {
   // Senders whose offer is out, or was taken but who have not woken yet: a
   // count, since the next offerer may sleep before the last one wakes.
   u32 offerers_sleeping = 0;
-  Packet<T>* offer = nullptr;
+  // The packet on offer, by its token (0: none). The state holds the
+  // token, not a pointer: the packet may live on a sender's stack, and the
+  // sender withdraws it before it returns.
+  ZeroToken offer{0};
   Packet<T> spare;
 };
 
@@ -138,10 +142,6 @@ struct Wait {
 
 // Why a receive came back without a message.
 enum class RecvFailure : u8 { Empty, Timeout, Disconnected };
-
-// Rounds of the pause instruction a receiver watches for an arrival before
-// it sleeps: about a microsecond, less than a sleep and a wake-up cost.
-inline constexpr int SPINS_BEFORE_SLEEP = 100;
 
 template <class T> class Shared {
 public:
@@ -177,7 +177,6 @@ public:
     auto state = state_.lock();
     if (state->receiver_gone) return Err(SendError<T>{::std::move(message)});
     state->queue.push(::std::move(message));
-    note_arrival();
     const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
@@ -198,7 +197,6 @@ public:
       state->senders.leave();
     }
     state->queue.push(::std::move(message));
-    note_arrival();
     const bool wake = state->receivers.take_one();
     unlock(state);
     if (wake) receiver_ready_.notify_one();
@@ -206,7 +204,6 @@ public:
   }
 
   Result<T, RecvFailure> recv(Wait wait) {
-    bool spun = false;
     auto state = state_.lock();
     while (true) {
       if (!state->queue.is_empty()) {
@@ -217,8 +214,8 @@ public:
         if (wake) sender_ready_.notify_one();
         return Ok(::std::move(message));
       }
-      if (state->offer != nullptr) {
-        Packet<T>* packet = ::std::exchange(state->offer, nullptr);
+      if (state->offer.value != 0) {
+        Packet<T>* packet = Packet<T>::from_token(::std::exchange(state->offer, ZeroToken{0}));
         T message = packet->message.take().unwrap();
         packet->taken = true;
         // The offering sender waits for `taken`, one other for the slot.
@@ -232,20 +229,6 @@ public:
       }
       if (state->senders_gone) return Err(RecvFailure::Disconnected);
       if (wait.kind == Wait::Kind::None) return Err(RecvFailure::Empty);
-      if (!spun) {
-        // Once per receive, watch the arrivals word without the lock for a
-        // moment before sleeping: a sender that is about to push then
-        // needs no wake-up system call, and the receiver no sleep.
-        spun = true;
-        const u32 seen = arrivals_.load(atomic::memory_order_relaxed);
-        unlock(state);
-        for (int spins = 0; spins < SPINS_BEFORE_SLEEP; ++spins) {
-          if (arrivals_.load(atomic::memory_order_relaxed) != seen) break;
-          __builtin_ia32_pause();
-        }
-        state = state_.lock();
-        continue;
-      }
       if (wait.kind == Wait::Kind::Forever) {
         state->receivers.enter();
         receiver_ready_.wait(state);
@@ -271,19 +254,18 @@ private:
     if (!block) {
       if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
       // Only a receiver that already sleeps can take the message now.
-      if (!state->receivers.any() || state->offer != nullptr)
+      if (!state->receivers.any() || state->offer.value != 0)
         return Err(TrySendError<T>::full(::std::move(message)));
       state->spare.message = ::std::move(message);
       state->spare.taken = false;
-      state->offer = &state->spare;
-      note_arrival();
-      const bool wake = state->receivers.take_one();
+      state->offer = state->spare.token();
+        const bool wake = state->receivers.take_one();
       unlock(state);
       if (wake) receiver_ready_.notify_one();
       return Ok();
     }
     // Wait for the offer slot.
-    while (!state->receiver_gone && state->offer != nullptr) {
+    while (!state->receiver_gone && state->offer.value != 0) {
       state->senders.enter();
       sender_ready_.wait(state);
       state->senders.leave();
@@ -291,8 +273,7 @@ private:
     if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
     Packet<T> packet;
     packet.message = ::std::move(message);
-    state->offer = &packet;
-    note_arrival();
+    state->offer = packet.token();
     if (state->receivers.take_one()) receiver_ready_.notify_one();
     // The packet lives on this stack: leave only once it is taken or
     // withdrawn.
@@ -301,9 +282,11 @@ private:
       offer_taken_.wait(state);
       --state->offerers_sleeping;
     }
+    // A taken packet is no longer on offer; one the receiver left behind
+    // when it went away is withdrawn here. Either way no pointer to this
+    // stack survives the call.
+    if (state->offer == packet.token()) state->offer = ZeroToken{0};
     if (packet.taken) return Ok();
-    // The receiver went away without taking it.
-    if (state->offer == &packet) state->offer = nullptr;
     return Err(TrySendError<T>::disconnected(packet.message.take().unwrap()));
   }
 
@@ -312,8 +295,7 @@ private:
     {
       auto state = state_.lock();
       state->senders_gone = true;
-      note_arrival();
-      wake = state->receivers.take_all();
+        wake = state->receivers.take_all();
     }
     if (wake) receiver_ready_.notify_all();
   }
@@ -326,8 +308,8 @@ private:
       auto state = state_.lock();
       state->receiver_gone = true;
       discarded = ::std::move(state->queue);
-      if (state->offer == &state->spare) {
-        state->offer = nullptr;
+      if (state->offer == state->spare.token()) {
+        state->offer = ZeroToken{0};
         spare = state->spare.message.take();
       }
       wake = state->senders.take_all() || state->offerers_sleeping > 0;
@@ -338,9 +320,6 @@ private:
     }
     // `discarded` and `spare` are destroyed here, with the lock free.
   }
-
-  // Under the lock: something a receiver waits for has happened.
-  void note_arrival() { arrivals_.store(arrivals_.load(atomic::memory_order_relaxed) + 1, atomic::memory_order_relaxed); }
 
   // Releases the lock before the guard's end of scope.
   template <class Guard> static void unlock(Guard& guard) { Guard released(::std::move(guard)); }
@@ -356,10 +335,6 @@ private:
   nonpoison::Condvar sender_ready_;
   nonpoison::Condvar offer_taken_;
   const usize capacity_;
-  // Bumped under the lock at every push, offer and disconnection, read
-  // without it by a receiver about to sleep. It only hints: the receiver
-  // rechecks everything under the lock.
-  atomic::Atomic<u32> arrivals_{0};
   atomic::Atomic<usize> senders_;
   atomic::Atomic<usize> handles_;
 };
