@@ -56,7 +56,7 @@ constexpr int failure_order(Ordering success) {
 template <class T> class Atomic {
   static_assert(::std::is_integral_v<T> || ::std::is_enum_v<T> || ::std::is_pointer_v<T>,
                 "Atomic holds an integer, an enumeration or a pointer");
-  static_assert(sizeof(T) <= 8, "Atomic holds at most one 64-bit word");
+  static_assert(sizeof(T) <= 8, "Atomic holds at most one 64-bit word"); // NOLINT(bugprone-sizeof-expression)
 
 public:
   constexpr Atomic() : value_() {}
@@ -64,18 +64,18 @@ public:
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
-  // The generic builtins (not the _n forms): clang's _n forms refuse an
-  // enumeration, and both compilers emit the same instructions for either.
+  // The generic builtins (not the `_n` forms, which clang refuses for an
+  // enumeration) compile to the same single instructions.
   T load(Ordering order = Ordering::SeqCst) const {
-    T out;
-    __atomic_load(&value_, &out, static_cast<int>(order));
-    return out;
+    T seen;
+    __atomic_load(&value_, &seen, static_cast<int>(order));
+    return seen;
   }
   void store(T value, Ordering order = Ordering::SeqCst) { __atomic_store(&value_, &value, static_cast<int>(order)); }
   T swap(T value, Ordering order = Ordering::SeqCst) {
-    T out;
-    __atomic_exchange(&value_, &value, &out, static_cast<int>(order));
-    return out;
+    T previous;
+    __atomic_exchange(&value_, &value, &previous, static_cast<int>(order));
+    return previous;
   }
 
   // Ok(previous) when the value was `expected` and is now `desired`;
@@ -136,7 +136,7 @@ public:
   T* as_ptr() { return &value_; }
 
 private:
-  alignas(sizeof(T)) T value_;
+  alignas(sizeof(T)) T value_; // NOLINT(bugprone-sizeof-expression): a pointer is a word too
 };
 
 // A fence of the given order (std::atomic_thread_fence).
