@@ -205,8 +205,8 @@ BENCHMARK(read_dir_vesk)->Name("read_dir_10k/vesk")->Unit(benchmark::kMicrosecon
 BENCHMARK(read_dir_std_filesystem)->Name("read_dir_10k/std_filesystem")->Unit(benchmark::kMicrosecond);
 BENCHMARK(read_dir_readdir)->Name("read_dir_10k/readdir")->Unit(benchmark::kMicrosecond);
 // Real time: rm does its work in a child process.
-BENCHMARK(remove_dir_all_vesk)->Name("remove_dir_all_10k/vesk")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(remove_dir_all_rm)->Name("remove_dir_all_10k/rm_rf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(remove_dir_all_vesk)->Name("remove_dir_all_10k/vesk")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(remove_dir_all_rm)->Name("remove_dir_all_10k/rm_rf")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace vesk::bench

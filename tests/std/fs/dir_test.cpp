@@ -140,6 +140,8 @@ protected:
     write_file(at("t/bad\xff\xfe utf8"), "");
     write_file(at("t/.hidden"), "");
     write_file(at("t/..dots"), "");
+    // Names kept inside the entry and names on the heap, at the boundary.
+    for (const size_t len : {size_t{47}, size_t{48}, size_t{255}}) write_file(at("t/" + ::std::string(len, 'L')), "");
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un addr {};
     addr.sun_family = AF_UNIX;

@@ -25,8 +25,7 @@ Option<core::io::Result<DirEntry>> ReadDir::next() {
     return None;
   }
   const sys::fs::RawDirEntry& raw = *entry.value();
-  alloc::ffi::CString name = alloc::ffi::CString::from_vec_unchecked(alloc::vec::Vec<u8>::from_slice(raw.name));
-  return core::io::Result<DirEntry>(Ok(DirEntry(inner_.clone(), ::std::move(name), raw.ino, raw.d_type)));
+  return core::io::Result<DirEntry>(Ok(DirEntry(inner_.clone(), detail::EntryName(raw.name), raw.ino, raw.d_type)));
 }
 
 path::PathBuf DirEntry::path() const { return dir_->root.join(path::Path(file_name_ref())); }

@@ -11,7 +11,8 @@
 // `metadata`. The stream is closed exactly once, when the last of them is
 // destroyed (a failing close is ignored: a destructor must not panic).
 //
-// A DirEntry owns a copy of its name (allocated); `path` allocates the
+// A DirEntry owns a copy of its name (inside it for names of up to 47
+// bytes, allocated beyond); `path` allocates the
 // joined path, `file_name` a copy of the name. `metadata` does not follow
 // a final symbolic link (statx, else fstatat64, relative to the stream's
 // descriptor, so it names this directory's entry even if the directory was
@@ -24,9 +25,12 @@
 #include "alloc/src/ffi/c_string.h"
 #include "alloc/src/ffi/os_str.h"
 #include "alloc/src/sync/arc.h"
+#include "alloc/src/vec/vec.h"
+#include "core/src/ffi/c_str.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/io/error/error.h"
 #include "core/src/option/option.h"
+#include "core/src/slice/slice.h"
 #include "std/src/fs/metadata.h"
 #include "std/src/path/path.h"
 #include "std/src/sys/fs/dir_stream.h"
@@ -44,11 +48,38 @@ struct InnerReadDir {
   mutable sys::fs::DirStream dirp;
   path::PathBuf root;
 };
+
+// An entry's name with its NUL: inside the entry when it is short (most
+// names are), so listing a directory allocates nothing per entry; on the
+// heap otherwise.
+class EntryName {
+public:
+  static constexpr usize INLINE = 47;
+  // `bytes` holds no NUL (a directory record's name never does).
+  explicit EntryName(Slice<u8> bytes) : len_(bytes.len()) {
+    if (bytes.len() <= INLINE) {
+      __builtin_memcpy(inline_, bytes.data(), bytes.len());
+      inline_[bytes.len()] = 0;
+    } else {
+      heap_ = alloc::ffi::CString::from_vec_unchecked(alloc::vec::Vec<u8>::from_slice(bytes));
+    }
+  }
+  core::ffi::CStr as_c_str() const {
+    if (heap_.is_some()) return heap_->as_c_str();
+    return core::ffi::CStr::from_bytes_with_nul_unchecked(Slice<u8>(inline_, len_ + 1));
+  }
+  Slice<u8> as_bytes() const { return heap_.is_some() ? heap_->as_c_str().to_bytes() : Slice<u8>(inline_, len_); }
+
+private:
+  usize len_;
+  Option<alloc::ffi::CString> heap_;
+  u8 inline_[INLINE + 1];
+};
 } // namespace detail
 
 class [[gnu::visibility("default")]] DirEntry {
 public:
-  DirEntry(alloc::sync::Arc<detail::InnerReadDir> dir, alloc::ffi::CString name, u64 ino, u8 d_type)
+  DirEntry(alloc::sync::Arc<detail::InnerReadDir> dir, detail::EntryName name, u64 ino, u8 d_type)
       : dir_(::std::move(dir)), name_(::std::move(name)), ino_(ino), d_type_(d_type) {}
   DirEntry(DirEntry&&) noexcept = default;
   DirEntry& operator=(DirEntry&&) noexcept = default;
@@ -58,7 +89,7 @@ public:
   // The directory's path joined with the name.
   path::PathBuf path() const;
   alloc::ffi::OsString file_name() const { return alloc::ffi::OsString::from(file_name_ref()); }
-  alloc::ffi::OsStr file_name_ref() const { return alloc::ffi::OsStr::from_bytes(name_.as_c_str().to_bytes()); }
+  alloc::ffi::OsStr file_name_ref() const { return alloc::ffi::OsStr::from_bytes(name_.as_bytes()); }
   // The entry's own metadata, a final symbolic link not followed.
   core::io::Result<Metadata> metadata() const;
   core::io::Result<FileType> file_type() const;
@@ -66,7 +97,7 @@ public:
 
 private:
   alloc::sync::Arc<detail::InnerReadDir> dir_;
-  alloc::ffi::CString name_;
+  detail::EntryName name_;
   u64 ino_;
   u8 d_type_;
 };

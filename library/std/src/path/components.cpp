@@ -1,8 +1,8 @@
 #include "std/src/path/components.h"
 
 #include "core/src/fmt/builders.h"
-#include "core/src/slice/memchr.h"
 #include "std/src/path/path.h"
+#include "std/src/sys/helpers/memchr.h"
 
 namespace vesk::std::path {
 
@@ -54,7 +54,7 @@ Option<Component> Components::parse_single_component(const u8* bytes, usize len)
 
 
 Components::Parsed Components::parse_next_component() const {
-  const usize piece = core::slice::memchr_index(SEPARATOR, Slice<u8>(path_, len_));
+  const usize piece = sys::helpers::find_byte(SEPARATOR, Slice<u8>(path_, len_));
   if (piece == len_) return {len_, parse_single_component(path_, len_)};
   return {piece + 1, parse_single_component(path_, piece)};
 }
@@ -62,7 +62,7 @@ Components::Parsed Components::parse_next_component() const {
 Components::Parsed Components::parse_next_component_back() const {
   const usize start = len_before_body();
   const usize body = len_ - start;
-  const usize separator = core::slice::memrchr_index(SEPARATOR, Slice<u8>(path_ + start, body));
+  const usize separator = sys::helpers::rfind_byte(SEPARATOR, Slice<u8>(path_ + start, body));
   if (separator == body) return {body, parse_single_component(path_ + start, body)};
   const usize piece_start = start + separator + 1;
   return {len_ - piece_start + 1, parse_single_component(path_ + piece_start, len_ - piece_start)};
@@ -175,7 +175,7 @@ Path Iter::as_path() const { return inner_.as_path(); }
     const usize common = left.len_ < right.len_ ? left.len_ : right.len_;
     const usize first_difference = mismatch(left.path_, right.path_, common);
     if (first_difference == common && left.len_ == right.len_) return ::std::strong_ordering::equal;
-    const usize last_separator = core::slice::memrchr_index(SEPARATOR, Slice<u8>(left.path_, first_difference));
+    const usize last_separator = sys::helpers::rfind_byte(SEPARATOR, Slice<u8>(left.path_, first_difference));
     if (last_separator != first_difference) {
       const usize separator = last_separator + 1;
       // Both are restarted in the body, after the separator; the leading

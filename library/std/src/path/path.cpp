@@ -3,8 +3,8 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/panicking/panicking.h"
-#include "core/src/slice/memchr.h"
 #include "std/src/fs/fs.h"
+#include "std/src/sys/helpers/memchr.h"
 #include "std/src/sys/path/unix.h"
 
 namespace vesk::std::path {
@@ -29,7 +29,7 @@ struct StemAndExtension {
 StemAndExtension rsplit_file_at_dot(OsStr name) {
   const Slice<u8> bytes = name.as_bytes();
   if (bytes.len() == 2 && bytes.data()[0] == '.' && bytes.data()[1] == '.') return {name, None};
-  const usize last_dot = core::slice::memrchr_index('.', bytes);
+  const usize last_dot = sys::helpers::rfind_byte('.', bytes);
   // A dot that is the first byte belongs to the stem.
   if (last_dot == bytes.len() || last_dot == 0) return {name, None};
   const usize dot = last_dot + 1;
@@ -71,7 +71,7 @@ Option<OsStr> Path::file_name() const {
   // bytes after its last separator.
   const Slice<u8> bytes = as_bytes();
   if (bytes.len() != 0 && bytes.data()[bytes.len() - 1] != SEPARATOR && bytes.data()[bytes.len() - 1] != '.') {
-    const usize separator = core::slice::memrchr_index(SEPARATOR, bytes);
+    const usize separator = sys::helpers::rfind_byte(SEPARATOR, bytes);
     const usize start = separator == bytes.len() ? 0 : separator + 1;
     return OsStr::from_bytes(Slice<u8>(bytes.data() + start, bytes.len() - start));
   }
