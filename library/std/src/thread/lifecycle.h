@@ -3,9 +3,9 @@
 // and scoped threads (scope.h) are built on it.
 //
 // The order of events. In the spawning thread: a Thread handle with a
-// fresh id and the builder's name; the result packet, shared by the join
-// handle and the thread; the spawn hooks; for a scoped thread, the scope's
-// running count; then the native thread. In the new thread: its set-up
+// fresh id and the builder's name; for a scoped thread, the scope's
+// running count; the result packet, shared by the join handle and the
+// thread; the spawn hooks; then the native thread. In the new thread: its set-up
 // (sys/thread/thread.h), then inside one catch the inherited hooks'
 // callables and the function; the function and everything it captured are
 // destroyed; the result or the panic payload goes into the packet, and the
@@ -56,7 +56,9 @@ template <class T> struct Packet {
   mutable Option<core::result::Result<T, Payload>> result;
 
   explicit Packet(Option<alloc::sync::Arc<ScopeData>> owner) : scope(::std::move(owner)) {}
-  Packet(Packet &&) = default;
+  // A moved-from packet belongs to no scope: only the one in the shared
+  // block reports.
+  Packet(Packet &&other) noexcept : scope(other.scope.take()), result(other.result.take()) {}
   ~Packet() {
     if (scope.is_none())
       return;
@@ -124,12 +126,15 @@ core::io::Result<JoinInner<T>> spawn_unchecked(Option<alloc::string::String> nam
   const usize stack_size = stack.is_some() ? *stack : lifecycle::default_stack_size();
   Thread my_thread = Thread::make(ThreadId::allocate(at), ::std::move(name), at);
   Thread their_thread = my_thread.clone();
-  const bool scoped = scope.is_some();
+  // The scope counts the thread before the packet exists: from then on the
+  // packet's destruction uncounts it, whatever fails (a panicking spawn
+  // hook, a thread that cannot be made), and an increment that overflows
+  // has undone itself with no packet to undo it twice.
+  if (scope.is_some())
+    (*scope)->increment_num_running_threads(at);
   alloc::sync::Arc<Packet<T>> my_packet = alloc::sync::Arc<Packet<T>>::make(Packet<T>(::std::move(scope)));
   alloc::sync::Arc<Packet<T>> their_packet = my_packet.clone();
   ChildSpawnHooks hooks = run_spawn_hooks(my_thread);
-  if (scoped)
-    (*my_packet->scope)->increment_num_running_threads(at);
   using Main = ThreadMain<::std::decay_t<F>, T>;
   alloc::boxed::Box<sys::thread::ThreadInit> init = alloc::boxed::Box<sys::thread::ThreadInit>::make(
       sys::thread::ThreadInit{::std::move(their_thread), alloc::boxed::BoxFnOnce<void()>::make(Main{
