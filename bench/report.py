@@ -105,6 +105,8 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+TARGETS.append(("spawn and join at most 1.05x std::thread", "spawn_join", "std_thread", 1.05))
+TARGETS.append(("spawn and join at most 1.05x pthread_create/pthread_join", "spawn_join", "pthread", 1.05))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",
