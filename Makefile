@@ -46,11 +46,13 @@ bench: | deps
 	bash bench/run.sh build/bench
 
 asan: | deps
+	@bash tools/install-deps.sh clang
 	cmake --preset asan $(CMAKE_FLAGS)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
 tsan: | deps
+	@bash tools/install-deps.sh clang
 	cmake --preset tsan $(CMAKE_FLAGS)
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)

@@ -76,6 +76,18 @@ for kind in ("unstable", "stable"):
         TARGETS.append((f"{kind} sort of {subject} within 1.5x of one pass over the data",
                         f"sort_{kind}_{subject}", "one_pass", 1.5))
 
+for operation in ("checked_add_sum", "strict_add_sum", "checked_mul_sum"):
+    TARGETS.append((f"{operation} at most 1.0x the overflow builtins by hand", operation, "builtin", 1.0))
+for size in (1, 2, 4, 46):
+    for kind in ("hit", "miss"):
+        for peer in ("strstr", "string_view"):
+            TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x {peer}",
+                            f"search_find_{size}_{kind}", peer, 1.0))
+    if size == 46:
+        for kind in ("hit", "miss"):
+            TARGETS.append((f"find of a {size}-byte needle ({kind}) at most 1.0x memmem",
+                            f"search_find_{size}_{kind}", "memmem", 1.0))
+
 for operation in ("insert", "lookup", "iterate", "remove"):
     for subject in ("u64_random_1k", "u64_random_1m", "u64_sequential_1k", "u64_sequential_1m", "str_100k"):
         TARGETS.append((f"BTreeMap {operation} of {subject} at most 1.0x absl::btree_map",
@@ -105,6 +117,21 @@ for operation in ("components", "join", "parent", "extension", "compare"):
 TARGETS.append(("metadata at most 1.05x stat(2)", "metadata", "stat", 1.05))
 TARGETS.append(("metadata at most 1.05x statx(2)", "metadata", "statx", 1.05))
 TARGETS.append(("File::open + read + close at most 1.05x open/read/close", "file_open_read_close", "posix", 1.05))
+for subject in ("u64_sorted_1m", "u64_random_1m"):
+    TARGETS.append((f"BTreeMap built in one step from {subject} at most 1.0x absl::btree_map's range constructor",
+                    f"btree_build_{subject}", "absl", 1.0))
+    TARGETS.append((f"BTreeMap built in one step from {subject}, iterated, at most 1.0x absl::btree_map",
+                    f"btree_iterate_built_{subject}", "absl", 1.0))
+TARGETS.append(("BTreeMap::range of 100 entries at random starts of 1m at most 1.0x absl lower_bound and walk",
+                "btree_range_100_u64_1m", "absl", 1.0))
+TARGETS.append(("BTreeMap backward iteration of 1m at most 1.0x absl::btree_map reverse iteration",
+                "btree_iterate_backward_u64_1m", "absl", 1.0))
+TARGETS.append(("BTreeSet intersection of two 100k sets at most 3x std::set_intersection over sorted vectors",
+                "btree_set_intersection_100k", "std_set_intersection", 3.0))
+for subject in ("bits", "digits"):
+    operation = "float_shortest_bits" if subject == "bits" else "float_display_digits"
+    TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
+TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
 TARGETS.append(("spawn and join at most 1.05x std::thread", "spawn_join", "std_thread", 1.05))
 TARGETS.append(("spawn and join at most 1.05x pthread_create/pthread_join", "spawn_join", "pthread", 1.05))
 

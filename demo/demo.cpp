@@ -180,6 +180,20 @@ void parsing_numbers() {
   print(format_args<"  524288.03125 as f32 -> {:#x}\n">(__builtin_bit_cast(u32, vesk::num::parse_f32("524288.03125").value())));
 }
 
+// Floats: the shortest text that reads back as the same value, or exactly
+// rounded digits at a precision, in fixed or exponential form.
+void float_text() {
+  print(format_args<"float text (shortest round trip, or exactly rounded)\n">());
+  const f64 values[] = {0.1, 1.0 / 3.0, 1e21, 1e-7, -0.0, 6.02214076e23};
+  for (const f64 value : values)
+    print(format_args<"  {:>22} | {:>22?} | {:>24e} | {:>10.3}\n">(value, value, value, value));
+  print(format_args<"  0.1 + 0.2 = {}, 0.1f + 0.2f = {}\n">(0.1 + 0.2, 0.1f + 0.2f));
+  print(format_args<"  0.125 and 0.375 to two places (halves go to even): {:.2} {:.2}\n">(0.125, 0.375));
+  print(format_args<"  0.1 exactly: {:.60}\n">(0.1));
+  print(format_args<"  f16 65504 and its smallest step up from 1: {} {}\n">(f16::from_bits(0x7BFF), f16::from_bits(0x3C01)));
+  print(format_args<"  padded: [{:+010.3}] [{:^9}] [{:E}]\n">(-2.5, 1.5, 1234.5));
+}
+
 template <class R> void print_caught(R result) {
   if (result.is_ok()) return;
   const vesk::panic::Payload payload = result.release_error();
@@ -412,6 +426,7 @@ int main(int argc, char** argv) {
   sorting();
   ordered_map();
   parsing_numbers();
+  float_text();
   caught_panics();
   io_errors();
   randomness_and_processor();

@@ -27,3 +27,6 @@ vesk_fuzzer(NAME btree SOURCES btree_fuzz.cpp)
 # Path components forwards, backwards and from both ends against a plain
 # split, ordering and hashing, and the NUL-terminated conversion.
 vesk_fuzzer(NAME path SOURCES path_fuzz.cpp)
+# Float formatting: round trips through the float parser, the shortest
+# digit count against std::to_chars, precisions against printf.
+vesk_fuzzer(NAME float_fmt SOURCES float_fmt_fuzz.cpp)

@@ -4,13 +4,15 @@
 #   install-deps.sh bench    the benchmark peers
 #   install-deps.sh fuzz     the fuzzers' differential peer
 #   install-deps.sh docs     the documentation generator
+#   install-deps.sh clang    clang with its sanitizer runtimes, clang-format and clang-tidy
 set -euo pipefail
 
 want=(cmake ninja-build g++ libgtest-dev libicu-dev)
 case "${1:-}" in
-  bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev) ;;
+  bench) want=(libbenchmark-dev libfmt-dev libabsl-dev libsimdjson-dev libicu-dev pdqsort-dev libboost-dev libfast-float-dev libdragonbox-dev libdouble-conversion-dev) ;;
   fuzz) want=(clang libclang-rt-14-dev libicu-dev) ;;
   docs) want=(doxygen) ;;
+  clang) want=(clang libclang-rt-14-dev clang-format clang-tidy) ;;
 esac
 
 missing=()

@@ -24,6 +24,7 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/dyn_display.h"
 #include "core/src/fmt/error.h"
+#include "core/src/fmt/float.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"

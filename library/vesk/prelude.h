@@ -24,6 +24,7 @@
 #include "vesk/vec.h"
 
 namespace vesk::prelude {
+using ::vesk::f16;
 using ::vesk::f32;
 using ::vesk::f64;
 using ::vesk::i128;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "vesk/boxed.h"
+#include "vesk/cell.h"
 #include "vesk/collections.h"
 #include "vesk/fmt.h"
 #include "vesk/fs.h"
 #include "vesk/io.h"
 #include "vesk/io_buffered.h"
+#include "vesk/num.h"
 #include "vesk/option.h"
 #include "vesk/panic.h"
 #include "vesk/parse.h"

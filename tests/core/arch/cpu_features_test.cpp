@@ -191,4 +191,15 @@ TEST(CpuFeatures, NoLeavesMeansNoFeaturesButDetected) {
   for (vesk::u64 word : words.words) EXPECT_EQ(word, detect::DETECTED);
 }
 
+TEST(CpuFeatures, Avx512AndTheWidestVectorAgreeWithTheCompilerRuntime) {
+  __builtin_cpu_init();
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  EXPECT_EQ(vesk::core::arch::has_avx512bw(), avx512);
+  using vesk::core::arch::VectorWidth;
+  const VectorWidth expected = avx512                               ? VectorWidth::Bytes64
+                               : __builtin_cpu_supports("avx2") ? VectorWidth::Bytes32
+                                                                : VectorWidth::Bytes16;
+  EXPECT_EQ(vesk::core::arch::widest_vector(), expected);
+}
+
 } // namespace

@@ -34,18 +34,27 @@ Str as_str(const ::std::string& s) { return Str::from_utf8_unchecked(s.data(), s
 Str as_str(const char* s) { return Str::from_utf8_unchecked(s, ::std::char_traits<char>::length(s)); }
 ::std::string text(Str s) { return ::std::string(s.char_data(), s.len()); }
 
+// Every vector width this processor can run, the narrowest first.
+using core::arch::VectorWidth;
+::std::vector<VectorWidth> available_widths() {
+  ::std::vector<VectorWidth> widths = {VectorWidth::Bytes16};
+  if (core::arch::widest_vector() != VectorWidth::Bytes16) widths.push_back(VectorWidth::Bytes32);
+  if (core::arch::widest_vector() == VectorWidth::Bytes64) widths.push_back(VectorWidth::Bytes64);
+  return widths;
+}
+
 // --- Byte searches ---------------------------------------------------------
 
 TEST(Memchr, EveryLengthAndAlignmentAgainstANaiveScan) {
-  // Every length up to 400, then lengths that take the wide walk (from 512
-  // bytes where the processor has AVX2) at every offset of a 32-byte block.
+  // Every length up to 400, then lengths that take the wide walks (from 512
+  // bytes) at every offset of a 64-byte line, with each vector width.
   ::std::vector<usize> lengths;
   for (usize length = 0; length <= 400; ++length) lengths.push_back(length);
   for (usize length = 500; length <= 1400; length += 37) lengths.push_back(length);
-  alignas(32) static u8 storage[32 + 1400];
+  alignas(64) static u8 storage[64 + 1400];
   std::mt19937 random(11);
   for (const usize length : lengths)
-    for (usize offset = 0; offset < (length > 400 ? 32 : 16); ++offset) {
+    for (usize offset = 0; offset < (length > 400 ? 64 : 16); ++offset) {
       u8* const bytes = storage + offset;
       // Few needles, so some lengths have none and others several.
       for (usize i = 0; i < length; ++i) bytes[i] = static_cast<u8>(random() % 64 == 0 ? 7 : random() % 7);
@@ -60,21 +69,27 @@ TEST(Memchr, EveryLengthAndAlignmentAgainstANaiveScan) {
       const Option<usize> found_back = core::slice::memrchr_aligned(7, haystack);
       ASSERT_EQ(found.is_some() ? *found : length, first) << length << " bytes at offset " << offset;
       ASSERT_EQ(found_back.is_some() ? *found_back : length, last) << length << " bytes at offset " << offset;
+      for (const VectorWidth width : available_widths())
+        ASSERT_EQ(core::slice::detail::memchr_aligned_index_with(width, 7, bytes, length), first)
+            << length << " bytes at offset " << offset << ", width " << static_cast<int>(width);
     }
 }
 
 // One needle at each position in turn: every block and tail of both walks
 // must report it.
 TEST(Memchr, ASingleNeedleAtEveryPosition) {
-  alignas(32) static u8 storage[32 + 1100];
+  alignas(64) static u8 storage[64 + 1100];
   for (const usize length : {usize{33}, usize{150}, usize{600}, usize{1100}})
-    for (usize offset = 0; offset < 32; offset += 5) {
+    for (usize offset = 0; offset < 64; offset += 5) {
       u8* const bytes = storage + offset;
       for (usize at = 0; at < length; ++at) {
         __builtin_memset(bytes, 'x', length);
         bytes[at] = 0;
         const Slice<u8> haystack(bytes, length);
         ASSERT_EQ(*core::slice::memchr_aligned(0, haystack), at) << length << "/" << offset;
+        for (const VectorWidth width : available_widths())
+          ASSERT_EQ(core::slice::detail::memchr_aligned_index_with(width, 0, bytes, length), at)
+              << length << "/" << offset << ", width " << static_cast<int>(width);
         ASSERT_EQ(*core::slice::memrchr_aligned(0, haystack), at) << length << "/" << offset;
       }
     }
@@ -398,6 +413,49 @@ TEST(Probe, LongNeedleHandsOverToTwoWay) {
     EXPECT_EQ(found.is_some() ? *found : ::std::string::npos, haystack.find(needle)) << planted;
     EXPECT_EQ(core::str::contains(as_str(haystack), as_str(needle)), planted != ::std::string::npos) << planted;
   }
+}
+
+// The long steps of every vector width the processor has, against
+// std::string_view::find: texts long enough for them at every alignment
+// of a 64-byte line, over alphabets that make candidates rare and common,
+// with needles that the probe takes unbounded and bounded. A bounded probe
+// may give up; it must then have ruled out every window before `resume`.
+TEST(Probe, WideStepsAtEveryAlignmentAgainstAReference) {
+  const ::std::vector<VectorWidth> widths = available_widths();
+  alignas(64) static char storage[64 + 1600];
+  std::mt19937 random(5);
+  for (const VectorWidth width : widths)
+    for (const usize n : {usize{2}, usize{3}, usize{4}, usize{7}, usize{16}, usize{32}, usize{33}, usize{46}})
+      for (const u32 alphabet : {2u, 4u, 26u})
+        for (usize offset = 0; offset < 64; offset += (alphabet == 26 ? 1 : 7)) {
+          const usize length = core::str::pattern::detail::WIDE_PROBE_MIN + n + random() % 1000;
+          char* const text = storage + offset;
+          for (usize i = 0; i < length; ++i) text[i] = static_cast<char>('a' + random() % alphabet);
+          // The needle from the text's own letters, planted somewhere (or,
+          // one time in four, only where chance puts it).
+          ::std::string needle;
+          for (usize i = 0; i < n; ++i) needle += static_cast<char>('a' + random() % alphabet);
+          if (random() % 4 != 0) __builtin_memcpy(text + random() % (length - n + 1), needle.data(), n);
+          const auto* h = reinterpret_cast<const u8*>(text);
+          const auto* nb = reinterpret_cast<const u8*>(needle.data());
+          const usize second = core::str::pattern::detail::probe_offset(nb, n);
+          if (second == 0) continue;
+          const usize expected = ::std::string_view(text, length).find(needle);
+          const bool bounded = n > core::str::pattern::detail::PROBE_MAX_NEEDLE;
+          usize resume = 0;
+          const usize found =
+              core::str::pattern::detail::probe_find_with(width, h, length, nb, n, second, bounded, &resume);
+          const ::std::string where = ::std::to_string(static_cast<int>(width)) + ": needle " + needle + " in " +
+                                      ::std::to_string(length) + " bytes at offset " + ::std::to_string(offset);
+          if (found != length) {
+            ASSERT_EQ(found, expected) << where;
+          } else if (resume > length - n) {
+            ASSERT_EQ(expected, ::std::string_view::npos) << where;
+          } else {
+            ASSERT_TRUE(bounded) << where << ": gave up unbounded";
+            ASSERT_TRUE(expected == ::std::string_view::npos || expected >= resume) << where;
+          }
+        }
 }
 
 // --- The character searcher ------------------------------------------------

@@ -1,6 +1,8 @@
-// The reading cursors: Cursor<Slice<u8>> (over borrowed bytes) and
-// Cursor<Vec<u8>> (owning its vector) as Read and BufRead. The position
-// and seeking are those of every Cursor (core/src/io/cursor.h).
+// The cursors that read: Cursor<Slice<u8>> (over borrowed bytes),
+// Cursor<SliceMut<u8>> (over borrowed writable bytes) and Cursor<Vec<u8>>
+// (owning its vector), each a Read and a BufRead; the last two also write.
+// The position and seeking are those of every Cursor
+// (core/src/io/cursor.h).
 //
 // Reading starts at min(position, length): a read copies min(bytes left,
 // room) and moves the position by the count copied, so at or past the end
@@ -14,8 +16,23 @@
 // with the string and the position unchanged. A position beyond the
 // address space reads as the end.
 //
-// Only read_to_end and read_to_string allocate, fallibly: a failure is
-// OutOfMemory, the caller's buffer and the position unchanged.
+// Writing into a SliceMut cursor never grows it: a write starts at
+// min(position, length), copies what fits and moves the position by the
+// count copied (write_all of what does not fit fails with "failed to write
+// whole buffer", WriteZero).
+//
+// Writing into a Vec cursor overwrites from the position on and extends the
+// vector past its end; a position beyond the end first fills the gap with
+// zeros. Every write takes all its bytes and moves the position past them.
+// A position plus count beyond the largest possible vector (isize's
+// maximum) fails with "cursor position exceeds the largest vector length"
+// (InvalidInput), and a growth the allocator refuses with OutOfMemory; both
+// leave the vector and the position unchanged. An empty write changes
+// nothing. A vectored write reserves its total once.
+//
+// Only read_to_end, read_to_string and the Vec cursor's writes allocate,
+// fallibly: a failure is OutOfMemory, the caller's buffer and the position
+// unchanged.
 #pragma once
 
 #include "alloc/src/io/buf_read.h"
@@ -38,6 +55,15 @@ struct [[gnu::visibility("default")]] CursorReading {
   static Result<usize> read_to_end(Slice<u8> bytes, u64& pos, vec::Vec<u8>& buf);
   static Result<usize> read_to_string(Slice<u8> bytes, u64& pos, string::String& buf);
   static void consume(Slice<u8> bytes, u64& pos, usize amount);
+};
+
+inline constexpr core::io::StaticErrorMessage CURSOR_POSITION_TOO_LARGE{
+    "cursor position exceeds the largest vector length", core::io::ErrorKind::InvalidInput};
+
+// The writing operations of a cursor over a growable vector.
+struct [[gnu::visibility("default")]] CursorVecWriting {
+  static Result<usize> write(vec::Vec<u8>& vec, u64& pos, Slice<u8> input);
+  static Result<usize> write_vectored(vec::Vec<u8>& vec, u64& pos, Slice<core::io::IoSlice> slices);
 };
 
 // Read and BufRead over a cursor whose inner value `bytes()` views.
@@ -93,9 +119,30 @@ public:
   using ReadingCursor::ReadingCursor;
 };
 
-template <> class Cursor<alloc::vec::Vec<u8>> final : public alloc::io::detail::ReadingCursor<alloc::vec::Vec<u8>> {
+template <>
+class Cursor<SliceMut<u8>> final : public alloc::io::detail::ReadingCursor<SliceMut<u8>>, public Write {
 public:
   using ReadingCursor::ReadingCursor;
+
+  Result<usize> write(Slice<u8> bytes) override { return Ok(detail::write_into_slice(inner_, pos_, bytes)); }
+  Result<usize> write_vectored(Slice<IoSlice> slices) override {
+    return Ok(detail::write_vectored_into_slice(inner_, pos_, slices));
+  }
+  bool is_write_vectored() const override { return true; }
+};
+
+template <>
+class Cursor<alloc::vec::Vec<u8>> final : public alloc::io::detail::ReadingCursor<alloc::vec::Vec<u8>>, public Write {
+public:
+  using ReadingCursor::ReadingCursor;
+
+  Result<usize> write(Slice<u8> bytes) override {
+    return alloc::io::detail::CursorVecWriting::write(inner_, pos_, bytes);
+  }
+  Result<usize> write_vectored(Slice<IoSlice> slices) override {
+    return alloc::io::detail::CursorVecWriting::write_vectored(inner_, pos_, slices);
+  }
+  bool is_write_vectored() const override { return true; }
 };
 
 } // namespace vesk::core::io

@@ -16,4 +16,16 @@ namespace vesk::core::arch {
 // (XCR0 has the SSE and AVX state bits).
 [[gnu::visibility("default")]] bool has_avx2();
 
+// True when AVX-512 byte instructions may run on 64-byte vectors: AVX2 as
+// above, the processor announces AVX512F and AVX512BW, and the operating
+// system saves the mask registers and all of the 512-bit state (XCR0 bits
+// 5 to 7 besides SSE and AVX).
+[[gnu::visibility("default")]] bool has_avx512bw();
+
+// The widest vectors the byte scans may use: 16 bytes (SSE2) always, 32
+// with AVX2, 64 with AVX-512 byte instructions. Scans with several forms
+// take this one; tests pass each narrower one in turn.
+enum class VectorWidth : unsigned char { Bytes16, Bytes32, Bytes64 };
+[[gnu::visibility("default")]] VectorWidth widest_vector();
+
 } // namespace vesk::core::arch

@@ -5,8 +5,8 @@
 // one-piece message; cold, out of line, never returns, reports the
 // Location it is given (the caller's) and allocates nothing.
 //
-// FIXME: RefCell is not built yet; its checks will call the borrow
-// reporters. LazyCell (lazy_cell.h) and OnceCell (once_cell.h) use theirs.
+// RefCell's borrows (cell/ref_cell.h) call the first two; LazyCell
+// (lazy_cell.h) and OnceCell (once_cell.h) use theirs.
 #pragma once
 
 namespace vesk::core::panic {

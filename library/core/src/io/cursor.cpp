@@ -16,26 +16,26 @@ Result<u64> seek_target(SeekOrigin origin, u64 position, u64 length) {
   return Ok(target);
 }
 
-} // namespace detail
-
-Result<usize> Cursor<SliceMut<u8>>::write(Slice<u8> bytes) {
-  const usize length = inner_.len();
-  const usize start = pos_ < length ? static_cast<usize>(pos_) : length;
+usize write_into_slice(SliceMut<u8> bytes, u64& pos, Slice<u8> input) {
+  const usize length = bytes.len();
+  const usize start = pos < length ? static_cast<usize>(pos) : length;
   const usize room = length - start;
-  const usize count = bytes.len() < room ? bytes.len() : room;
-  if (count != 0) __builtin_memcpy(inner_.data() + start, bytes.data(), count);
-  pos_ += count;
-  return Ok(count);
+  const usize count = input.len() < room ? input.len() : room;
+  if (count != 0) __builtin_memcpy(bytes.data() + start, input.data(), count);
+  pos += count;
+  return count;
 }
 
-Result<usize> Cursor<SliceMut<u8>>::write_vectored(Slice<IoSlice> slices) {
+usize write_vectored_into_slice(SliceMut<u8> bytes, u64& pos, Slice<IoSlice> slices) {
   usize total = 0;
   for (const IoSlice& slice : slices) {
-    const usize count = VESK_TRY(write(slice.as_slice()));
+    const usize count = write_into_slice(bytes, pos, slice.as_slice());
     total += count;
     if (count < slice.len()) break;
   }
-  return Ok(total);
+  return total;
 }
+
+} // namespace detail
 
 } // namespace vesk::core::io

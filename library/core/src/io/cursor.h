@@ -7,16 +7,13 @@
 // (InvalidInput) and leaves the position alone. A position past the end is
 // allowed.
 //
-// Cursor<SliceMut<u8>> also writes: a write starts at min(position, length),
-// copies min(room left, input length) bytes and moves the position by the
-// count copied; write_all of an input that does not fit copies what fits
-// and fails with "failed to write whole buffer" (WriteZero). The cursor
-// borrows the slice's bytes.
-//
-// Cursor<Slice<u8>> and Cursor<Vec<u8>> read (Read and BufRead); they are
-// declared here and defined in alloc/src/io/cursor.h, next to Read, so a
-// use without that header does not compile rather than silently losing
-// the reading half. Nothing here allocates.
+// Cursor<Slice<u8>> reads; Cursor<SliceMut<u8>> and Cursor<Vec<u8>> read
+// and write. Reading needs Read and BufRead, which live in the heap layer,
+// so those cursors are declared here and defined in alloc/src/io/cursor.h:
+// a use without that header does not compile rather than silently losing
+// the reading half. The writing rule of the fixed slice is here
+// (detail::write_into_slice), next to the rest of Write. Nothing here
+// allocates.
 #pragma once
 
 #include "core/src/io/error/error.h"
@@ -74,18 +71,18 @@ public:
   using detail::CursorState<T>::CursorState;
 };
 
-template <> class [[gnu::visibility("default")]] Cursor<SliceMut<u8>> final : public detail::CursorState<SliceMut<u8>>,
-                                                                              public Write {
-public:
-  using CursorState::CursorState;
-
-  Result<usize> write(Slice<u8> bytes) override;
-  Result<usize> write_vectored(Slice<IoSlice> slices) override;
-  bool is_write_vectored() const override { return true; }
-};
+namespace detail {
+// Writing into a fixed slice at `pos`: the write starts at min(position,
+// length), copies min(room left, input length) bytes and moves the position
+// by the count copied, so a full slice takes 0 bytes (and write_all of what
+// does not fit fails with "failed to write whole buffer", WriteZero).
+[[gnu::visibility("default")]] usize write_into_slice(SliceMut<u8> bytes, u64& pos, Slice<u8> input);
+[[gnu::visibility("default")]] usize write_vectored_into_slice(SliceMut<u8> bytes, u64& pos, Slice<IoSlice> slices);
+} // namespace detail
 
 // The reading cursors (alloc/src/io/cursor.h).
 template <> class Cursor<Slice<u8>>;
+template <> class Cursor<SliceMut<u8>>;
 template <> class Cursor<alloc::vec::Vec<u8>>;
 
 } // namespace vesk::core::io

@@ -70,6 +70,34 @@ using Bytes32 = char __attribute__((vector_size(32)));
   return offset;
 }
 
+// With AVX-512: from a 64-byte boundary, 256 bytes per step, each 64-byte
+// compare straight into a mask register. The compilers name that compare
+// differently.
+using Bytes64 = char __attribute__((vector_size(64)));
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline u64 equal_mask_64(const u8* at, Bytes64 wanted) {
+  Bytes64 v;
+  __builtin_memcpy(&v, at, 64);
+#if defined(__clang__)
+  return __builtin_ia32_cmpb512_mask(v, wanted, 0, ~0ull);
+#else
+  return __builtin_ia32_pcmpeqb512_mask(v, wanted, ~0ull);
+#endif
+}
+
+[[gnu::target("avx512f,avx512bw")]] usize skip_clean_forward_512(const u8* data, usize offset, usize len, u8 needle) {
+  // From the 16-byte boundary to the 64-byte one, 16 bytes at a time.
+  while ((reinterpret_cast<usize>(data + offset) & 63) != 0) {
+    if (match_mask(data + offset, Bytes16{} + static_cast<char>(needle)) != 0) return offset;
+    offset += 16;
+  }
+  const Bytes64 wanted = Bytes64{} + static_cast<char>(needle);
+  while (offset + 256 <= len &&
+         ((equal_mask_64(data + offset, wanted) | equal_mask_64(data + offset + 64, wanted)) |
+          (equal_mask_64(data + offset + 128, wanted) | equal_mask_64(data + offset + 192, wanted))) == 0)
+    offset += 256;
+  return offset;
+}
+
 // The mirror: the last end at or below `end` (a 16-byte boundary) whose
 // 128 bytes below hold the needle, or below which fewer than 128 are left.
 [[gnu::target("avx2")]] usize skip_clean_backward_wide(const u8* data, usize end, u8 needle) {
@@ -85,6 +113,10 @@ using Bytes32 = char __attribute__((vector_size(32)));
 } // namespace
 
 usize memchr_aligned_index(u8 needle, const u8* data, usize len) {
+  return memchr_aligned_index_with(arch::widest_vector(), needle, data, len);
+}
+
+usize memchr_aligned_index_with(arch::VectorWidth width, u8 needle, const u8* data, usize len) {
   if (len < 16) {
     for (usize i = 0; i < len; ++i)
       if (data[i] == needle) return i;
@@ -104,7 +136,12 @@ usize memchr_aligned_index(u8 needle, const u8* data, usize len) {
   usize offset = 16 - (reinterpret_cast<usize>(data) & 15);
   // 128 bytes per step; the block that holds the needle is then found 16
   // bytes at a time below.
-  if (len - offset >= WIDE_WALK_MIN && arch::has_avx2()) offset = skip_clean_forward_wide(data, offset, len, needle);
+  if (len - offset >= WIDE_WALK_MIN) {
+    if (width == arch::VectorWidth::Bytes64)
+      offset = skip_clean_forward_512(data, offset, len, needle);
+    else if (width == arch::VectorWidth::Bytes32)
+      offset = skip_clean_forward_wide(data, offset, len, needle);
+  }
   while (offset + 128 <= len && !any_in_128(data + offset, wanted)) offset += 128;
   while (offset + 16 <= len) {
     if (const u32 mask = match_mask(data + offset, wanted)) return offset + static_cast<usize>(__builtin_ctz(mask));

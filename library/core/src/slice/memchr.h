@@ -1,13 +1,15 @@
 // Byte searches over slices: `memchr` (the first position of a byte), the
 // wide form behind it, `memchr_aligned`, which compares 16 bytes per
-// instruction (32 on long inputs where the processor has AVX2), and its
-// mirror `memrchr_aligned` (the last position). `contains_zero_byte` is the
+// instruction (on long inputs 32 where the processor has AVX2, and going
+// forwards 64 where it has AVX-512), and its mirror `memrchr_aligned` (the
+// last position). `contains_zero_byte` is the
 // 8-byte zero test for scans that cannot know their length (C strings).
 //
 // Both read only bytes inside the slice (every load lies within it), so
 // they are safe under the address sanitizer. Nothing allocates or panics.
 #pragma once
 
+#include "core/src/arch/cpu_features.h"
 #include "core/src/option/option.h"
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
@@ -40,6 +42,11 @@ inline u32 match_mask_16(const u8* at, u8 needle) {
 // The index of the last `needle` in the `len` bytes at `data`, or `len`
 // when there is none.
 [[gnu::visibility("default")]] usize memrchr_aligned_index(u8 needle, const u8* data, usize len);
+// The forward search with its long walk at a chosen vector width (at most
+// the widest the processor has: arch::widest_vector); the one above takes
+// the widest.
+[[gnu::visibility("default")]] usize memchr_aligned_index_with(arch::VectorWidth width, u8 needle, const u8* data,
+                                                               usize len);
 } // namespace detail
 
 // The first index of `needle` in `haystack`, for inputs of any length:

@@ -64,14 +64,24 @@ public:
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
-  T load(Ordering order = Ordering::SeqCst) const { return __atomic_load_n(&value_, static_cast<int>(order)); }
-  void store(T value, Ordering order = Ordering::SeqCst) { __atomic_store_n(&value_, value, static_cast<int>(order)); }
-  T swap(T value, Ordering order = Ordering::SeqCst) { return __atomic_exchange_n(&value_, value, static_cast<int>(order)); }
+  // The generic builtins (not the `_n` forms, which clang refuses for an
+  // enumeration) compile to the same single instructions.
+  T load(Ordering order = Ordering::SeqCst) const {
+    T seen;
+    __atomic_load(&value_, &seen, static_cast<int>(order));
+    return seen;
+  }
+  void store(T value, Ordering order = Ordering::SeqCst) { __atomic_store(&value_, &value, static_cast<int>(order)); }
+  T swap(T value, Ordering order = Ordering::SeqCst) {
+    T previous;
+    __atomic_exchange(&value_, &value, &previous, static_cast<int>(order));
+    return previous;
+  }
 
   // Ok(previous) when the value was `expected` and is now `desired`;
   // Err(the value seen) otherwise.
   result::Result<T, T> compare_exchange(T expected, T desired, Ordering success) {
-    if (__atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(success),
+    if (__atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(success),
                                     detail::failure_order(success)))
       return Ok(expected);
     return Err(expected);
@@ -80,19 +90,19 @@ public:
   // The forms of the C++ standard library's atomics, for code written
   // against them: `expected` receives the value seen on failure.
   bool compare_exchange_strong(T& expected, T desired, Ordering success, Ordering failure) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(success),
+    return __atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(success),
                                        static_cast<int>(failure));
   }
   bool compare_exchange_strong(T& expected, T desired, Ordering order = Ordering::SeqCst) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, false, static_cast<int>(order),
+    return __atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(order),
                                        detail::failure_order(order));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering success, Ordering failure) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(success),
+    return __atomic_compare_exchange(&value_, &expected, &desired, true, static_cast<int>(success),
                                        static_cast<int>(failure));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering order = Ordering::SeqCst) {
-    return __atomic_compare_exchange_n(&value_, &expected, desired, true, static_cast<int>(order),
+    return __atomic_compare_exchange(&value_, &expected, &desired, true, static_cast<int>(order),
                                        detail::failure_order(order));
   }
   T exchange(T value, Ordering order = Ordering::SeqCst) { return swap(value, order); }

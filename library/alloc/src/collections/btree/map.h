@@ -8,25 +8,57 @@
 // are freed, with every key and value dropped, when it is destroyed.
 //
 // - `insert` keeps the stored key when the key is present and returns the
-//   old value; the new key is dropped.
-// - `remove` returns the value; the key is dropped.
+//   old value; the new key is dropped. `remove` returns the value; the key
+//   is dropped. `pop_first`/`pop_last` take out the smallest or greatest
+//   entry.
 // - `entry` finds the place of a key once: an occupied entry reads,
-//   replaces or removes the value, a vacant one inserts it.
-// - `iter`, `iter_mut` borrow (iter.h); `into_iter` consumes the map.
+//   replaces or removes the value, a vacant one inserts it. Given a
+//   borrowed key (a Str for String keys, say) it makes the owned key only
+//   when it inserts.
+// - `iter`, `iter_mut`, `keys`, `values`, `values_mut` borrow and
+//   `into_iter`, `into_keys`, `into_values` consume, each from both ends
+//   (iter.h). `range`/`range_mut` walk the entries between two bounds
+//   (collections/bound.h); an inverted range, or one whose ends are equal
+//   and both excluded, panics at the caller's line.
+// - `lower_bound`/`upper_bound` and their `_mut` forms give a cursor at a
+//   gap between entries (cursor.h).
+// - `from` builds a map from a vector of entries in one step: a stable sort,
+//   the last of equal keys kept, and nodes filled in order (bulk.h).
+//   `append` moves all of another map in, its entries winning on equal
+//   keys; `split_off` moves out every entry from a key on. `clone` copies.
+// - `retain` keeps the entries a predicate accepts; `extract_if` takes out
+//   those it accepts, lazily.
 //
 // A map is move-only; moving leaves the source empty. References to keys
 // and values stay valid until the map changes. Node allocation failure
 // aborts through the allocation-failure handler. A key order that is not a
-// total order never corrupts memory; entries may then be unfindable.
+// total order never corrupts memory; entries may then be unfindable, and
+// cursor insertions report UnorderedKeyError. A predicate, a comparison or
+// a clone that panics leaves the map consistent, every entry in it once.
 //
 // Debug: {k: v, k2: v2} (map_debug.h).
 #pragma once
 
+#include "alloc/src/boxed/unsized_view.h"
+#include "alloc/src/collections/bound.h"
+#include "alloc/src/collections/btree/bulk.h"
+#include "alloc/src/collections/btree/carry.h"
+#include "alloc/src/collections/btree/insert.h"
 #include "alloc/src/collections/btree/iter.h"
 #include "alloc/src/collections/btree/node.h"
 #include "alloc/src/collections/btree/ordering.h"
+#include "alloc/src/collections/btree/range_search.h"
+#include "alloc/src/collections/btree/remove.h"
+#include "alloc/src/collections/btree/search.h"
+#include "alloc/src/collections/btree/split.h"
+#include "alloc/src/slice/sort.h"
+#include "alloc/src/vec/vec.h"
+#include "core/src/mem/trivially_relocatable.h"
 #include "core/src/option/option.h"
+#include "core/src/panic/location.h"
+#include "core/src/panicking/panicking.h"
 
+#include <compare>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -34,9 +66,21 @@
 
 namespace vesk::alloc::collections::btree {
 
-template <class K, class V, class Ordering> class Entry;
+template <class K, class V, class Ordering, class Q> class Entry;
 template <class K, class V, class Ordering> class OccupiedEntry;
-template <class K, class V, class Ordering> class VacantEntry;
+template <class K, class V, class Ordering, class Q> class VacantEntry;
+template <class K, class V, class Ordering, class F> class ExtractIf;
+template <class K, class V, class Ordering, bool Mutable> class RawCursor;
+
+namespace detail {
+// The range checks' messages.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void range_inverted(Location at);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void range_empty_excluded(Location at);
+
+template <class B> inline constexpr bool IS_UNBOUNDED = ::std::is_same_v<B, UnboundedBound>;
+// Borrowed keys that an entry copies rather than points to.
+template <class Q> inline constexpr bool COPIED_KEY = ::std::is_trivially_copyable_v<Q> && sizeof(Q) <= 32;
+} // namespace detail
 
 template <class K, class V, class Ordering = DefaultOrdering<K>> class BTreeMap {
   static constexpr const NodeLayout& LAYOUT = node_layout_of<K, V>;
@@ -68,6 +112,40 @@ public:
   BTreeMap& operator=(const BTreeMap&) = delete;
   ~BTreeMap() noexcept(NOTHROW_DROP) { drop_all(root_, length_); }
 
+  // A map of the entries of `entries`, sorted stably by key; of equal keys
+  // the last one stays. The comparison runs O(n log n) times, and the
+  // nodes are filled in one pass. An order that the sort finds is not a
+  // total order panics with the sort's message; a comparison that panics
+  // drops every entry exactly once.
+  static BTreeMap from(vec::Vec<KeyValue<K, V>>&& entries, Ordering order = Ordering()) {
+    BTreeMap map(::std::move(order));
+    map.bulk_build(::std::move(entries));
+    return map;
+  }
+  // The same for anything with `next()` yielding KeyValue<K, V>.
+  template <class Iterator> static BTreeMap from_iter(Iterator&& iterator, Ordering order = Ordering()) {
+    vec::Vec<KeyValue<K, V>> entries;
+    while (auto item = iterator.next()) entries.push(KeyValue<K, V>{::std::move(item->key), ::std::move(item->value)});
+    return from(::std::move(entries), ::std::move(order));
+  }
+
+  // A copy: every key and value duplicated (by copy or `clone()`). When a
+  // duplicate panics, what was copied so far is dropped and freed.
+  BTreeMap clone() const
+    requires boxed::Cloneable<K> && boxed::Cloneable<V> && ::std::is_copy_constructible_v<Ordering>
+  {
+    BTreeMap copy(order_);
+    if (length_ == 0) return copy;
+    copy.root_ = Root{detail::new_leaf(LAYOUT), 0};
+    detail::BulkPush<K, V> push(copy.root_, copy.length_);
+    for (auto [key, value] : *this) {
+      K key_copy(boxed::detail::duplicate_source(key));
+      V value_copy(boxed::detail::duplicate_source(value));
+      push.push(key_copy, value_copy);
+    }
+    return copy;
+  }
+
   usize len() const { return length_; }
   bool is_empty() const { return length_ == 0; }
 
@@ -85,28 +163,50 @@ public:
   template <class Q> Option<const V&> get(const Q& key) const {
     const Found found = search(key);
     if (!found.found) return None;
-    return values<K, V>(found.node)[found.index];
+    return btree::values<K, V>(found.node)[found.index];
   }
   template <class Q> Option<V&> get_mut(const Q& key) {
     const Found found = search(key);
     if (!found.found) return None;
-    return values<K, V>(found.node)[found.index];
+    return btree::values<K, V>(found.node)[found.index];
+  }
+  template <class Q> Option<KeyValue<const K&, const V&>> get_key_value(const Q& key) const {
+    const Found found = search(key);
+    if (!found.found) return None;
+    return KeyValue<const K&, const V&>{btree::keys<K, V>(found.node)[found.index], btree::values<K, V>(found.node)[found.index]};
   }
   template <class Q> bool contains_key(const Q& key) const { return search(key).found; }
 
   // The entries with the smallest and the greatest key.
   Option<KeyValue<const K&, const V&>> first_key_value() const {
     if (length_ == 0) return None;
-    NodeHeader* node = root_.node;
-    for (usize height = root_.height; height > 0; --height) node = edges(node, LAYOUT)[0];
-    return KeyValue<const K&, const V&>{keys<K, V>(node)[0], values<K, V>(node)[0]};
+    const EdgePosition kv = first_kv();
+    return KeyValue<const K&, const V&>{btree::keys<K, V>(kv.node)[kv.index], btree::values<K, V>(kv.node)[kv.index]};
   }
   Option<KeyValue<const K&, const V&>> last_key_value() const {
     if (length_ == 0) return None;
-    NodeHeader* node = root_.node;
-    for (usize height = root_.height; height > 0; --height) node = edges(node, LAYOUT)[node->len];
-    const usize last = node->len - 1u;
-    return KeyValue<const K&, const V&>{keys<K, V>(node)[last], values<K, V>(node)[last]};
+    const EdgePosition kv = last_kv();
+    return KeyValue<const K&, const V&>{btree::keys<K, V>(kv.node)[kv.index], btree::values<K, V>(kv.node)[kv.index]};
+  }
+  Option<OccupiedEntry<K, V, Ordering>> first_entry() {
+    if (length_ == 0) return None;
+    const EdgePosition kv = first_kv();
+    return OccupiedEntry<K, V, Ordering>(this, kv.node, kv.height, kv.index);
+  }
+  Option<OccupiedEntry<K, V, Ordering>> last_entry() {
+    if (length_ == 0) return None;
+    const EdgePosition kv = last_kv();
+    return OccupiedEntry<K, V, Ordering>(this, kv.node, kv.height, kv.index);
+  }
+  Option<KeyValue<K, V>> pop_first() {
+    if (length_ == 0) return None;
+    const EdgePosition kv = first_kv();
+    return take_entry(kv);
+  }
+  Option<KeyValue<K, V>> pop_last() {
+    if (length_ == 0) return None;
+    const EdgePosition kv = last_kv();
+    return take_entry(kv);
   }
 
   // Stores `value` under `key`. When the key is present the stored key
@@ -118,7 +218,7 @@ public:
     }
     const Found found = search(key);
     if (found.found) {
-      V& slot = values<K, V>(found.node)[found.index];
+      V& slot = btree::values<K, V>(found.node)[found.index];
       Option<V> old(::std::move(slot));
       slot = ::std::move(value);
       return old;
@@ -142,20 +242,99 @@ public:
   template <class Q> Option<KeyValue<K, V>> remove_entry(const Q& key) {
     const Found found = search(key);
     if (!found.found) return None;
-    Carry removed;
-    remove_kv(found.node, found.height, found.index, removed);
-    Option<KeyValue<K, V>> entry(KeyValue<K, V>{::std::move(*removed.key()), ::std::move(*removed.value())});
-    removed.value()->~V();
-    removed.key()->~K();
-    return entry;
+    return take_entry(EdgePosition{found.node, found.height, found.index});
+  }
+
+  // Keeps the entries for which `keep(key, value)` is true, in key order;
+  // the others are dropped. `keep` gets the value as `V&`.
+  template <class F> void retain(F&& keep) {
+    auto extracted = extract_if([&](const K& key, V& value) { return !keep(key, value); });
+    while (extracted.next().is_some()) {
+    }
+  }
+  // A lazy walk in key order that takes out each entry for which
+  // `take(key, value)` is true and yields it; entries it has not reached
+  // when it is destroyed stay. The map must not be used otherwise while
+  // the walk lives.
+  template <class F> ExtractIf<K, V, Ordering, ::std::decay_t<F>> extract_if(F&& take) {
+    return ExtractIf<K, V, Ordering, ::std::decay_t<F>>(this, ::std::forward<F>(take));
+  }
+
+  // Moves every entry of `other` into this map; on equal keys the entry of
+  // `other` replaces this map's. `other` is left empty. O(n + m).
+  void append(BTreeMap& other) {
+    if (other.length_ == 0) return;
+    if (length_ == 0) {
+      ::std::swap(root_, other.root_);
+      ::std::swap(length_, other.length_);
+      return;
+    }
+    IntoIter<K, V> mine = into_iter();
+    IntoIter<K, V> theirs = other.into_iter();
+    root_ = Root{detail::new_leaf(LAYOUT), 0};
+    detail::BulkPush<K, V> push(root_, length_);
+    Option<KeyValue<K, V>> a = mine.next();
+    Option<KeyValue<K, V>> b = theirs.next();
+    while (a.is_some() || b.is_some()) {
+      Option<KeyValue<K, V>>* take;
+      if (a.is_none()) {
+        take = &b;
+      } else if (b.is_none()) {
+        take = &a;
+      } else {
+        const auto answer = order_(a->key, b->key);
+        if (answer == 0) {
+          a = mine.next();
+          continue;
+        }
+        take = answer < 0 ? &a : &b;
+      }
+      push.push((*take)->key, (*take)->value);
+      *take = take == &a ? mine.next() : theirs.next();
+    }
+  }
+
+  // Moves every entry whose key is not below `key` into a new map, which
+  // is returned.
+  template <class Q> BTreeMap split_off(const Q& key) {
+    BTreeMap right(order_);
+    if (length_ == 0) return right;
+    const usize total = length_;
+    right.root_ = detail::split_tree<K, V>(root_, order_, key);
+    // Count the smaller side node by node; nodes hold at least five.
+    if (right.root_.height < root_.height) {
+      right.length_ = detail::count_entries(right.root_, LAYOUT);
+      length_ = total - right.length_;
+    } else {
+      length_ = detail::count_entries(root_, LAYOUT);
+      right.length_ = total - length_;
+    }
+    return right;
   }
 
   // The place of `key`: occupied (the key is dropped) or vacant (the entry
   // holds the key until it inserts).
-  Entry<K, V, Ordering> entry(K key);
+  Entry<K, V, Ordering, K> entry(K key);
+  // The same, looking up by a borrowed key that the order compares with K;
+  // a vacant entry makes the owned key (K(key), or K::from(key)) only when
+  // it inserts. A small trivially copyable key (an integer, a Str) is
+  // copied into the entry; any other must outlive it.
+  template <class Q>
+    requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
+      o(q, k);
+    }
+  Entry<K, V, Ordering, Q> entry(const Q& key);
+  // A temporary that the entry would have to point to is refused.
+  template <class Q>
+    requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && (!detail::COPIED_KEY<Q>) &&
+            requires(const Ordering& o, const Q& q, const K& k) { o(q, k); }
+  Entry<K, V, Ordering, Q> entry(const Q&& key) = delete;
 
   Iter<K, V> iter() const { return Iter<K, V>(root_, length_); }
   IterMut<K, V> iter_mut() { return IterMut<K, V>(root_, length_); }
+  Keys<K, V> keys() const { return Keys<K, V>(iter()); }
+  Values<K, V> values() const { return Values<K, V>(iter()); }
+  ValuesMut<K, V> values_mut() { return ValuesMut<K, V>(iter_mut()); }
   // Every entry, moved out in key order; the map is left empty.
   IntoIter<K, V> into_iter() {
     IntoIter<K, V> all(root_, length_);
@@ -163,66 +342,97 @@ public:
     length_ = 0;
     return all;
   }
+  IntoKeys<K, V> into_keys() { return IntoKeys<K, V>(into_iter()); }
+  IntoValues<K, V> into_values() { return IntoValues<K, V>(into_iter()); }
   typename Iter<K, V>::Cursor begin() const { return iter().begin(); }
   detail::IterEnd end() const { return {}; }
+
+  // The entries between `lower` and `upper`, each `included(x)`,
+  // `excluded(x)` or UNBOUNDED (bound.h). Panics when the lower bound is
+  // above the upper one, or when both are excluded and equal.
+  template <class L, class U>
+  Range<K, V> range(const L& lower, const U& upper, Location at = Location::caller()) const {
+    const detail::Span span = find_span(lower, upper, at);
+    return Range<K, V>(span.front, span.back);
+  }
+  template <class L, class U> RangeMut<K, V> range_mut(const L& lower, const U& upper, Location at = Location::caller()) {
+    const detail::Span span = find_span(lower, upper, at);
+    return RangeMut<K, V>(span.front, span.back);
+  }
+
+  // A cursor at the gap before the first entry above a lower bound, or
+  // after the last entry within an upper bound.
+  template <class B> RawCursor<K, V, Ordering, false> lower_bound(const B& bound) const;
+  template <class B> RawCursor<K, V, Ordering, false> upper_bound(const B& bound) const;
+  template <class B> RawCursor<K, V, Ordering, true> lower_bound_mut(const B& bound);
+  template <class B> RawCursor<K, V, Ordering, true> upper_bound_mut(const B& bound);
+
+  // Maps are equal when they hold equal keys with equal values in the same
+  // order; they order lexicographically by (key, value).
+  friend bool operator==(const BTreeMap& a, const BTreeMap& b)
+    requires requires(const K& k, const V& v) {
+      { k == k } -> ::std::convertible_to<bool>;
+      { v == v } -> ::std::convertible_to<bool>;
+    }
+  {
+    if (a.len() != b.len()) return false;
+    auto left = a.iter();
+    auto right = b.iter();
+    while (auto x = left.next()) {
+      auto y = right.next();
+      if (!(x->key == y->key) || !(x->value == y->value)) return false;
+    }
+    return true;
+  }
+  friend auto operator<=>(const BTreeMap& a, const BTreeMap& b)
+    requires ::std::three_way_comparable<K> && ::std::three_way_comparable<V>
+  {
+    using Answer = ::std::common_comparison_category_t<::std::compare_three_way_result_t<K>,
+                                                        ::std::compare_three_way_result_t<V>>;
+    auto left = a.iter();
+    auto right = b.iter();
+    for (;;) {
+      auto x = left.next();
+      auto y = right.next();
+      if (x.is_none() || y.is_none()) return Answer(x.is_some() <=> y.is_some());
+      if (auto c = x->key <=> y->key; c != 0) return Answer(c);
+      if (auto c = x->value <=> y->value; c != 0) return Answer(c);
+    }
+  }
 
   // The tree itself, for tests that check its shape.
   Root root() const { return root_; }
   const Ordering& ordering() const { return order_; }
 
 private:
+  template <class, class, class, class> friend class VacantEntry;
   friend class OccupiedEntry<K, V, Ordering>;
-  friend class VacantEntry<K, V, Ordering>;
+  template <class, class, class, class> friend class ExtractIf;
+  template <class, class, class, bool> friend class RawCursor;
 
-  // Room for one entry on its way between nodes.
-  struct Carry {
-    alignas(K) unsigned char key_bytes[sizeof(K)];
-    alignas(V) unsigned char value_bytes[sizeof(V)];
-    K* key() { return reinterpret_cast<K*>(key_bytes); }
-    V* value() { return reinterpret_cast<V*>(value_bytes); }
-  };
+  using Carry = detail::Carry<K, V>;
+  using Found = detail::Found;
 
-  // A KV when `found`, else the leaf edge where the key belongs (node null
-  // when there is no root).
-  struct Found {
-    NodeHeader* node;
-    usize height;
-    usize index;
-    bool found;
-  };
+  template <class Q> Found search(const Q& key) const { return detail::search_tree<K, V>(root_, order_, key); }
 
-  template <class Q> Found search(const Q& key) const {
-    NodeHeader* node = root_.node;
-    if (node == nullptr) return Found{nullptr, 0, 0, false};
-    usize height = root_.height;
-    for (;;) {
-      const K* stored = keys<K, V>(node);
-      const usize len = node->len;
-      usize index = 0;
-      for (; index < len; ++index) {
-        const auto order = order_(key, stored[index]);
-        if (order > 0) continue;
-        if (order == 0) return Found{node, height, index, true};
-        break;
-      }
-      if (height == 0) return Found{node, 0, index, false};
-      node = edges(node, LAYOUT)[index];
-      --height;
-      prefetch_node(node, height);
-    }
+  EdgePosition first_kv() const {
+    const EdgePosition edge = detail::first_leaf_edge(root_.node, root_.height, LAYOUT);
+    return detail::kv_after_leaf_edge(edge, LAYOUT);
+  }
+  EdgePosition last_kv() const {
+    const EdgePosition edge = detail::last_leaf_edge(root_.node, root_.height, LAYOUT);
+    return detail::kv_before_leaf_edge(edge, LAYOUT);
   }
 
-  // The scan of a node reads its header and keys, and a hit in a leaf its
-  // value: ask for all of those cache lines at once rather than one miss
-  // after another. Always inlined, since a call to a function that only
-  // prefetches counts as free of effects and may be dropped.
-  [[gnu::always_inline]] static void prefetch_node(const NodeHeader* node, usize height) {
-    using Leaf = LeafNode<K, V>;
-    constexpr usize KEYS_END = offsetof(Leaf, value_bytes);
-    constexpr usize LEAF_END = LAYOUT.leaf_size < 256 ? LAYOUT.leaf_size : 256;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(node);
-    const usize end = height == 0 ? LEAF_END : (KEYS_END < 256 ? KEYS_END : 256);
-    for (usize offset = 64; offset < end; offset += 64) __builtin_prefetch(bytes + offset);
+  template <class L, class U> detail::Span find_span(const L& lower, const U& upper, Location at) const {
+    if constexpr (!detail::IS_UNBOUNDED<L> && !detail::IS_UNBOUNDED<U>) {
+      if (!lower.is_unbounded() && !upper.is_unbounded()) {
+        const auto answer = order_(lower.value(), upper.value());
+        if (answer > 0) detail::range_inverted(at);
+        if (answer == 0 && lower.is_excluded() && upper.is_excluded()) detail::range_empty_excluded(at);
+      }
+    }
+    return detail::span<K, V>(root_, order_, lower, upper);
   }
 
   static void drop_all(Root root, usize length) {
@@ -234,263 +444,93 @@ private:
     }
   }
 
-  // Insertion.
-
   V* insert_into_new_root(K&& key, V&& value) {
-    NodeHeader* leaf = detail::new_leaf(LAYOUT);
-    root_ = Root{leaf, 0};
-    put(leaf, 0, 0, key, value);
+    V* stored = detail::insert_into_new_root<K, V>(root_, ::std::move(key), ::std::move(value));
     length_ = 1;
-    return values<K, V>(leaf);
+    return stored;
   }
-
-  // Stores an entry at `index` of a node with `len` < CAPACITY entries.
-  static void put(NodeHeader* node, usize index, usize len, K& key, V& value) {
-    K* stored_keys = keys<K, V>(node);
-    V* stored_values = values<K, V>(node);
-    slots::shift_right(stored_keys, index, len);
-    ::new (static_cast<void*>(stored_keys + index)) K(::std::move(key));
-    slots::shift_right(stored_values, index, len);
-    ::new (static_cast<void*>(stored_values + index)) V(::std::move(value));
-    node->len = static_cast<u16>(len + 1);
-  }
-  static void put(NodeHeader* node, usize index, usize len, Carry& entry) {
-    K* stored_keys = keys<K, V>(node);
-    V* stored_values = values<K, V>(node);
-    slots::shift_right(stored_keys, index, len);
-    slots::relocate(stored_keys + index, entry.key(), 1);
-    slots::shift_right(stored_values, index, len);
-    slots::relocate(stored_values + index, entry.value(), 1);
-    node->len = static_cast<u16>(len + 1);
-  }
-
-  // Where a full node splits for an insertion at `edge`: both halves end
-  // with 5 or 6 entries.
-  struct SplitPoint {
-    usize middle;
-    bool into_left;
-    usize index; // in the chosen half
-  };
-  static SplitPoint splitpoint(usize edge) {
-    if (edge < B - 1) return {B - 2, true, edge};
-    if (edge == B - 1) return {B - 1, true, edge};
-    if (edge == B) return {B - 1, false, 0};
-    return {B, false, edge - (B + 1)};
-  }
-
-  // The entries after `middle` of the full node `left` move to the empty
-  // `right`; the middle entry goes into `up`.
-  static void split_entries(NodeHeader* left, NodeHeader* right, usize middle, Carry& up) {
-    const usize right_len = CAPACITY - middle - 1;
-    K* left_keys = keys<K, V>(left);
-    V* left_values = values<K, V>(left);
-    slots::relocate(up.key(), left_keys + middle, 1);
-    slots::relocate(up.value(), left_values + middle, 1);
-    slots::relocate(keys<K, V>(right), left_keys + middle + 1, right_len);
-    slots::relocate(values<K, V>(right), left_values + middle + 1, right_len);
-    left->len = static_cast<u16>(middle);
-    right->len = static_cast<u16>(right_len);
-  }
-
-  V* insert_at_leaf(NodeHeader* leaf, usize index, K& key, V& value) {
+  EdgePosition insert_at_leaf(NodeHeader* leaf, usize index, K& key, V& value) {
     ++length_;
-    const usize len = leaf->len;
-    if (len < CAPACITY) [[likely]] {
-      put(leaf, index, len, key, value);
-      return values<K, V>(leaf) + index;
-    }
-    const SplitPoint split = splitpoint(index);
-    NodeHeader* right = detail::new_leaf(LAYOUT);
-    Carry up;
-    split_entries(leaf, right, split.middle, up);
-    NodeHeader* target = split.into_left ? leaf : right;
-    put(target, split.index, target->len, key, value);
-    insert_upwards(leaf, up, right);
-    return values<K, V>(target) + split.index;
+    return detail::insert_at_leaf<K, V>(root_, leaf, index, key, value);
   }
-
-  // `left` split into itself, `up` and `right`: the separator goes to the
-  // parent's entry at left's index_in_parent, `right` to the edge after it;
-  // a full parent splits in turn, and a split root grows a new root.
-  void insert_upwards(NodeHeader* left, Carry& first_up, NodeHeader* right) {
-    Carry second_up;
-    Carry* up = &first_up;
-    Carry* next_up = &second_up;
-    for (usize height = 0;; ++height) {
-      NodeHeader* parent = left->parent;
-      if (parent == nullptr) {
-        detail::push_internal_level(root_, LAYOUT);
-        put(root_.node, 0, 0, *up);
-        detail::insert_edge(root_.node, root_.height, 0, 0, right, height, LAYOUT);
-        return;
-      }
-      const usize index = left->index_in_parent;
-      const usize parent_len = parent->len;
-      if (parent_len < CAPACITY) {
-        put(parent, index, parent_len, *up);
-        detail::insert_edge(parent, height + 1, index, parent_len, right, height, LAYOUT);
-        return;
-      }
-      const SplitPoint split = splitpoint(index);
-      NodeHeader* parent_right = detail::new_internal(LAYOUT);
-      split_entries(parent, parent_right, split.middle, *next_up);
-      detail::split_edges(parent, parent_right, split.middle, CAPACITY, LAYOUT);
-      NodeHeader* target = split.into_left ? parent : parent_right;
-      const usize target_len = target->len;
-      put(target, split.index, target_len, *up);
-      detail::insert_edge(target, height + 1, split.index, target_len, right, height, LAYOUT);
-      left = parent;
-      right = parent_right;
-      Carry* spent = up;
-      up = next_up;
-      next_up = spent;
-    }
-  }
-
-  // Removal.
-
-  // Takes the entry at (node, height, index) into `out` and repairs the
-  // tree. An entry of an internal node is replaced by its predecessor, the
-  // last entry of the rightmost leaf of its left subtree; the predecessor is
-  // written into the internal slot before that leaf is repaired, since the
-  // repair may move entries through the internal node.
   void remove_kv(NodeHeader* node, usize height, usize index, Carry& out) {
     --length_;
-    if (height == 0) {
-      const usize len = node->len;
-      slots::relocate(out.key(), keys<K, V>(node) + index, 1);
-      slots::relocate(out.value(), values<K, V>(node) + index, 1);
-      slots::shift_left(keys<K, V>(node), index, len);
-      slots::shift_left(values<K, V>(node), index, len);
-      node->len = static_cast<u16>(len - 1);
-      fix(node, 0);
-      return;
-    }
-    NodeHeader* leaf = edges(node, LAYOUT)[index];
-    for (usize level = height - 1; level > 0; --level) leaf = edges(leaf, LAYOUT)[leaf->len];
-    const usize last = leaf->len - 1u;
-    slots::relocate(out.key(), keys<K, V>(node) + index, 1);
-    slots::relocate(out.value(), values<K, V>(node) + index, 1);
-    slots::relocate(keys<K, V>(node) + index, keys<K, V>(leaf) + last, 1);
-    slots::relocate(values<K, V>(node) + index, values<K, V>(leaf) + last, 1);
-    leaf->len = static_cast<u16>(last);
-    fix(leaf, 0);
+    detail::remove_kv<K, V>(root_, node, height, index, out);
+  }
+  Option<KeyValue<K, V>> take_entry(EdgePosition kv) {
+    Carry removed;
+    remove_kv(kv.node, kv.height, kv.index, removed);
+    Option<KeyValue<K, V>> entry(KeyValue<K, V>{::std::move(*removed.key()), ::std::move(*removed.value())});
+    removed.value()->~V();
+    removed.key()->~K();
+    return entry;
   }
 
-  // Repairs `node` (at `height`) when it has fallen below MIN_LEN entries:
-  // a merge with a sibling when the two fit in one node (and then the
-  // parent, which lost an entry, is looked at), else a steal from the
-  // sibling of as many entries as the node lacks. The left sibling is
-  // preferred. An internal root left without entries is removed.
-  void fix(NodeHeader* node, usize height) {
-    for (;;) {
-      const usize len = node->len;
-      NodeHeader* parent = node->parent;
-      if (parent == nullptr) {
-        if (len == 0 && height > 0) detail::pop_internal_level(root_, LAYOUT);
-        return;
-      }
-      if (len >= MIN_LEN) return;
-      if (parent->len == 0) [[unlikely]]
-        detail::check_failed(detail::Check::EmptyInternalNode);
-      const usize index = node->index_in_parent;
-      const bool has_left = index > 0;
-      const usize separator = has_left ? index - 1 : 0;
-      NodeHeader** siblings = edges(parent, LAYOUT);
-      NodeHeader* left = siblings[separator];
-      NodeHeader* right = siblings[separator + 1];
-      if (static_cast<usize>(left->len) + right->len < CAPACITY) {
-        merge(parent, separator, left, right, height);
-        node = parent;
-        ++height;
-        continue;
-      }
-      if (has_left) {
-        bulk_steal_left(parent, separator, left, right, MIN_LEN - len, height);
-      } else {
-        bulk_steal_right(parent, separator, left, right, MIN_LEN - len, height);
+  // Sorts the entries stably by key (through a permutation when they may
+  // not move by their bytes) and pushes them in order, the last of each
+  // run of equal keys winning.
+  void bulk_build(vec::Vec<KeyValue<K, V>>&& entries) {
+    const usize count = entries.len();
+    if (count == 0) return;
+    auto less = [this](const K& a, const K& b) { return order_(a, b) < 0; };
+    constexpr bool BYTEWISE = core::mem::is_trivially_relocatable<KeyValue<K, V>>;
+    // Input already in strictly increasing order (a common case: entries
+    // collected from another ordered source) needs neither the sort nor the
+    // search for equal neighbours; one pass of comparisons says so, and it
+    // ends at the first step down of other input.
+    KeyValue<K, V>* given = entries.as_mut_ptr();
+    usize increasing = 1;
+    while (increasing < count && less(given[increasing - 1].key, given[increasing].key)) ++increasing;
+    if (increasing == count) {
+      entries.set_len(0);
+      struct Source {
+        KeyValue<K, V>* items;
+        usize count;
+        usize next = 0;
+        ~Source() {
+          for (; next < count; ++next) items[next].~KeyValue<K, V>();
+        }
+      } source{given, count};
+      root_ = Root{detail::new_leaf(LAYOUT), 0};
+      detail::BulkPush<K, V> push(root_, length_);
+      for (; source.next < count; ++source.next) {
+        push.push(given[source.next].key, given[source.next].value);
+        given[source.next].~KeyValue<K, V>();
       }
       return;
     }
-  }
-
-  // `left` takes the parent's entry `separator` and all of `right`, which
-  // is freed; the parent loses that entry and the edge after it.
-  static void merge(NodeHeader* parent, usize separator, NodeHeader* left, NodeHeader* right, usize height) {
-    const usize left_len = left->len;
-    const usize right_len = right->len;
-    const usize parent_len = parent->len;
-    const usize new_left_len = left_len + 1 + right_len;
-    if (new_left_len > CAPACITY) [[unlikely]]
-      detail::check_failed(detail::Check::MergedLength);
-    K* parent_keys = keys<K, V>(parent);
-    V* parent_values = values<K, V>(parent);
-    K* left_keys = keys<K, V>(left);
-    V* left_values = values<K, V>(left);
-    slots::relocate(left_keys + left_len, parent_keys + separator, 1);
-    slots::shift_left(parent_keys, separator, parent_len);
-    slots::relocate(left_values + left_len, parent_values + separator, 1);
-    slots::shift_left(parent_values, separator, parent_len);
-    slots::relocate(left_keys + left_len + 1, keys<K, V>(right), right_len);
-    slots::relocate(left_values + left_len + 1, values<K, V>(right), right_len);
-    detail::remove_parent_edge(parent, separator + 1, parent_len, LAYOUT);
-    parent->len = static_cast<u16>(parent_len - 1);
-    if (height > 0) detail::merge_edges(left, left_len, right, right_len, LAYOUT);
-    left->len = static_cast<u16>(new_left_len);
-    detail::free_node(right, height, LAYOUT);
-  }
-
-  // `right` takes `count` entries from the end of `left` through the
-  // parent's entry `separator`.
-  static void bulk_steal_left(NodeHeader* parent, usize separator, NodeHeader* left, NodeHeader* right,
-                              usize count, usize height) {
-    const usize old_left_len = left->len;
-    const usize old_right_len = right->len;
-    if (old_right_len + count > CAPACITY) [[unlikely]]
-      detail::check_failed(detail::Check::RightRoomForSteal);
-    if (old_left_len < count) [[unlikely]]
-      detail::check_failed(detail::Check::LeftHasEnough);
-    const usize new_left_len = old_left_len - count;
-    steal_left_run(keys<K, V>(parent) + separator, keys<K, V>(left), keys<K, V>(right), new_left_len, old_right_len,
-                   count);
-    steal_left_run(values<K, V>(parent) + separator, values<K, V>(left), values<K, V>(right), new_left_len,
-                   old_right_len, count);
-    if (height > 0) detail::steal_left_edges(left, old_left_len, right, old_right_len, count, LAYOUT);
-    left->len = static_cast<u16>(new_left_len);
-    right->len = static_cast<u16>(old_right_len + count);
-  }
-  template <class T>
-  static void steal_left_run(T* separator, T* left, T* right, usize new_left_len, usize old_right_len, usize count) {
-    slots::shift_right(right, 0, old_right_len, count);
-    slots::relocate(right, left + new_left_len + 1, count - 1);
-    slots::relocate(right + count - 1, separator, 1);
-    slots::relocate(separator, left + new_left_len, 1);
-  }
-
-  // `left` takes `count` entries from the front of `right` through the
-  // parent's entry `separator`.
-  static void bulk_steal_right(NodeHeader* parent, usize separator, NodeHeader* left, NodeHeader* right,
-                               usize count, usize height) {
-    const usize old_left_len = left->len;
-    const usize old_right_len = right->len;
-    if (old_left_len + count > CAPACITY) [[unlikely]]
-      detail::check_failed(detail::Check::LeftRoomForSteal);
-    if (old_right_len < count) [[unlikely]]
-      detail::check_failed(detail::Check::RightHasEnough);
-    steal_right_run(keys<K, V>(parent) + separator, keys<K, V>(left), keys<K, V>(right), old_left_len, old_right_len,
-                    count);
-    steal_right_run(values<K, V>(parent) + separator, values<K, V>(left), values<K, V>(right), old_left_len,
-                    old_right_len, count);
-    if (height > 0) detail::steal_right_edges(left, old_left_len, right, old_right_len, count, LAYOUT);
-    left->len = static_cast<u16>(old_left_len + count);
-    right->len = static_cast<u16>(old_right_len - count);
-  }
-  template <class T>
-  static void steal_right_run(T* separator, T* left, T* right, usize old_left_len, usize old_right_len, usize count) {
-    slots::relocate(left + old_left_len, separator, 1);
-    slots::relocate(left + old_left_len + 1, right, count - 1);
-    slots::relocate(separator, right + count - 1, 1);
-    slots::shift_left(right, 0, old_right_len, count);
+    vec::Vec<usize> permutation;
+    if constexpr (BYTEWISE) {
+      ::vesk::alloc::slice::sort_by(entries.as_mut_slice(),
+                            [&](const KeyValue<K, V>& a, const KeyValue<K, V>& b) { return less(a.key, b.key); });
+    } else {
+      permutation = vec::Vec<usize>::with_capacity(count);
+      for (usize i = 0; i < count; ++i) permutation.push(i);
+      KeyValue<K, V>* unsorted = entries.as_mut_ptr();
+      ::vesk::alloc::slice::sort_by(permutation.as_mut_slice(),
+                            [&](usize a, usize b) { return less(unsorted[a].key, unsorted[b].key); });
+    }
+    // From here the entries leave the vector one by one, in sorted order;
+    // should a comparison panic, the guard drops the ones still there.
+    struct Source {
+      KeyValue<K, V>* items;
+      const usize* permutation;
+      usize count;
+      usize next = 0;
+      KeyValue<K, V>& at(usize i) const { return BYTEWISE ? items[i] : items[permutation[i]]; }
+      ~Source() {
+        for (; next < count; ++next) at(next).~KeyValue<K, V>();
+      }
+    } source{entries.as_mut_ptr(), permutation.as_ptr(), count};
+    entries.set_len(0);
+    root_ = Root{detail::new_leaf(LAYOUT), 0};
+    detail::BulkPush<K, V> push(root_, length_);
+    for (; source.next < count; ++source.next) {
+      KeyValue<K, V>& item = source.at(source.next);
+      const bool replaced = source.next + 1 < count && !less(item.key, source.at(source.next + 1).key);
+      if (!replaced) push.push(item.key, item.value);
+      item.~KeyValue<K, V>();
+    }
   }
 
   Root root_{nullptr, 0};
@@ -498,13 +538,14 @@ private:
   [[no_unique_address]] Ordering order_{};
 };
 
+
 // An entry that holds a value.
 template <class K, class V, class Ordering> class OccupiedEntry {
   using Map = BTreeMap<K, V, Ordering>;
 
 public:
-  const K& key() const { return keys<K, V>(node_)[index_]; }
-  V& get() const { return values<K, V>(node_)[index_]; }
+  const K& key() const { return btree::keys<K, V>(node_)[index_]; }
+  V& get() const { return btree::values<K, V>(node_)[index_]; }
   // The value, for as long as the map lives unchanged.
   V& into_mut() const { return get(); }
   // Replaces the value and returns the old one.
@@ -522,10 +563,12 @@ public:
     removed.key()->~K();
     return value;
   }
+  // The same, keeping the key.
+  KeyValue<K, V> remove_entry() { return ::std::move(*map_->take_entry(EdgePosition{node_, height_, index_})); }
 
 private:
   friend class BTreeMap<K, V, Ordering>;
-  friend class Entry<K, V, Ordering>;
+  template <class, class, class, class> friend class Entry;
   OccupiedEntry(Map* map, NodeHeader* node, usize height, usize index)
       : map_(map), node_(node), height_(height), index_(index) {}
   Map* map_;
@@ -534,41 +577,75 @@ private:
   usize index_;
 };
 
-// The place where a missing key would go; owns the key until it inserts.
-template <class K, class V, class Ordering> class VacantEntry {
+namespace detail {
+// The owned key made from a borrowed one.
+template <class K, class Q> K make_key(const Q& key) {
+  if constexpr (requires { K::from(key); }) {
+    return K::from(key);
+  } else {
+    return K(key);
+  }
+}
+} // namespace detail
+
+// The place where a missing key would go. With Q = K it owns the key until
+// it inserts; otherwise it borrows the looked-up key and makes the owned
+// one on insertion.
+template <class K, class V, class Ordering, class Q> class VacantEntry {
   using Map = BTreeMap<K, V, Ordering>;
+  static constexpr bool OWNED = ::std::is_same_v<Q, K>;
+  // A small trivially copyable key (an integer, a text view) is held by
+  // value, so that a temporary passed to `entry` cannot dangle.
+  static constexpr bool COPIED = !OWNED && detail::COPIED_KEY<Q>;
+  using Held = ::std::conditional_t<OWNED || COPIED, Q, const Q*>;
 
 public:
-  const K& key() const { return key_; }
-  K into_key() && { return ::std::move(key_); }
+  const Q& key() const {
+    if constexpr (OWNED || COPIED) {
+      return key_;
+    } else {
+      return *key_;
+    }
+  }
+  K into_key() && {
+    if constexpr (OWNED) {
+      return ::std::move(key_);
+    } else {
+      return detail::make_key<K>(key());
+    }
+  }
   // Stores the key with `value`; the reference stays valid until the map
   // changes.
   V& insert(V value) && {
-    if (leaf_ == nullptr) return *map_->insert_into_new_root(::std::move(key_), ::std::move(value));
-    return *map_->insert_at_leaf(leaf_, index_, key_, value);
+    K key = ::std::move(*this).into_key();
+    if (leaf_ == nullptr) return *map_->insert_into_new_root(::std::move(key), ::std::move(value));
+    const EdgePosition at = map_->insert_at_leaf(leaf_, index_, key, value);
+    return btree::values<K, V>(at.node)[at.index];
   }
 
 private:
   friend class BTreeMap<K, V, Ordering>;
-  friend class Entry<K, V, Ordering>;
-  VacantEntry(Map* map, NodeHeader* leaf, usize index, K&& key)
+  template <class, class, class, class> friend class Entry;
+  VacantEntry(Map* map, NodeHeader* leaf, usize index, Held&& key)
       : map_(map), leaf_(leaf), index_(index), key_(::std::move(key)) {}
   Map* map_;
   NodeHeader* leaf_; // null: the map has no root yet
   usize index_;
-  K key_;
+  Held key_;
 };
 
 // Occupied or vacant.
-template <class K, class V, class Ordering> class Entry {
+template <class K, class V, class Ordering, class Q> class Entry {
   using Map = BTreeMap<K, V, Ordering>;
+  using Occupied = OccupiedEntry<K, V, Ordering>;
+  using Vacant = VacantEntry<K, V, Ordering, Q>;
 
 public:
   Entry(Entry&& other) noexcept : occupied_(other.occupied_) {
     if (occupied_) {
-      ::new (static_cast<void*>(&occupied_entry_)) OccupiedEntry<K, V, Ordering>(other.occupied_entry_);
+      ::new (static_cast<void*>(&occupied_entry_)) Occupied(other.occupied_entry_);
     } else {
-      ::new (static_cast<void*>(&vacant_entry_)) VacantEntry<K, V, Ordering>(::std::move(other.vacant_entry_));
+      ::new (static_cast<void*>(&vacant_entry_)) Vacant(::std::move(other.vacant_entry_));
     }
   }
   Entry(const Entry&) = delete;
@@ -576,18 +653,25 @@ public:
   Entry& operator=(Entry&&) = delete;
   ~Entry() {
     if (occupied_) {
-      occupied_entry_.~OccupiedEntry();
+      occupied_entry_.~Occupied();
     } else {
-      vacant_entry_.~VacantEntry();
+      vacant_entry_.~Vacant();
     }
   }
 
   bool is_occupied() const { return occupied_; }
   bool is_vacant() const { return !occupied_; }
-  const K& key() const { return occupied_ ? occupied_entry_.key() : vacant_entry_.key(); }
+  // The key looked up (the stored one when occupied).
+  decltype(auto) key() const {
+    if constexpr (::std::is_same_v<Q, K>) {
+      return occupied_ ? occupied_entry_.key() : vacant_entry_.key();
+    } else {
+      return vacant_entry_.key();
+    }
+  }
   // The two sides; the caller has tested which one it is.
-  OccupiedEntry<K, V, Ordering>& occupied() { return occupied_entry_; }
-  VacantEntry<K, V, Ordering>&& vacant() { return ::std::move(vacant_entry_); }
+  Occupied& occupied() { return occupied_entry_; }
+  Vacant&& vacant() { return ::std::move(vacant_entry_); }
 
   // The value, inserted first when the entry is vacant.
   V& or_insert(V value) && {
@@ -612,26 +696,105 @@ public:
 
 private:
   friend class BTreeMap<K, V, Ordering>;
-  explicit Entry(OccupiedEntry<K, V, Ordering> entry) : occupied_(true), occupied_entry_(entry) {}
-  explicit Entry(VacantEntry<K, V, Ordering>&& entry) : occupied_(false), vacant_entry_(::std::move(entry)) {}
+  explicit Entry(Occupied entry) : occupied_(true), occupied_entry_(entry) {}
+  explicit Entry(Vacant&& entry) : occupied_(false), vacant_entry_(::std::move(entry)) {}
   bool occupied_;
   union {
-    OccupiedEntry<K, V, Ordering> occupied_entry_;
-    VacantEntry<K, V, Ordering> vacant_entry_;
+    Occupied occupied_entry_;
+    Vacant vacant_entry_;
   };
 };
 
-template <class K, class V, class Ordering> Entry<K, V, Ordering> BTreeMap<K, V, Ordering>::entry(K key) {
+template <class K, class V, class Ordering> Entry<K, V, Ordering, K> BTreeMap<K, V, Ordering>::entry(K key) {
   const Found found = search(key);
-  if (found.found) return Entry<K, V, Ordering>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
-  return Entry<K, V, Ordering>(VacantEntry<K, V, Ordering>(this, found.node, found.index, ::std::move(key)));
+  if (found.found) return Entry<K, V, Ordering, K>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
+  return Entry<K, V, Ordering, K>(VacantEntry<K, V, Ordering, K>(this, found.node, found.index, ::std::move(key)));
 }
 
+template <class K, class V, class Ordering>
+template <class Q>
+  requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
+    o(q, k);
+  }
+Entry<K, V, Ordering, Q> BTreeMap<K, V, Ordering>::entry(const Q& key) {
+  const Found found = search(key);
+  if (found.found) return Entry<K, V, Ordering, Q>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
+  if constexpr (detail::COPIED_KEY<Q>) {
+    Q copy = key;
+    return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(copy)));
+  } else {
+    const Q* borrowed = &key;
+    return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(borrowed)));
+  }
+}
+
+// The walk of `extract_if`. Its position is the gap before the next entry
+// to look at. After taking an entry out it finds the gap again by
+// searching for the removed key, since the repair of the tree moves
+// entries between nodes; with a key order that is not a total order the
+// walk may then look at some entries twice, but it still ends, as every
+// step either passes an entry or removes one.
+template <class K, class V, class Ordering, class F> class ExtractIf {
+  using Map = BTreeMap<K, V, Ordering>;
+  static constexpr const NodeLayout& LAYOUT = node_layout_of<K, V>;
+
+public:
+  Option<KeyValue<K, V>> next() {
+    while (edge_.node != nullptr) {
+      const EdgePosition kv = detail::kv_after_leaf_edge(edge_, LAYOUT);
+      if (kv.node == nullptr) {
+        edge_.node = nullptr;
+        return None;
+      }
+      if (!take_(static_cast<const K&>(btree::keys<K, V>(kv.node)[kv.index]), btree::values<K, V>(kv.node)[kv.index])) {
+        edge_ = detail::leaf_edge_after_kv(kv, LAYOUT);
+        continue;
+      }
+      // Owns the removed entry, so that a panicking comparison in the
+      // search below still drops it.
+      struct Taken {
+        detail::Carry<K, V> carry;
+        ~Taken() {
+          carry.value()->~V();
+          carry.key()->~K();
+        }
+      } taken;
+      map_->remove_kv(kv.node, kv.height, kv.index, taken.carry);
+      const detail::Found found = detail::search_tree<K, V>(map_->root_, map_->order_, *taken.carry.key());
+      edge_ = found.found ? detail::leaf_edge_before_kv(EdgePosition{found.node, found.height, found.index}, LAYOUT)
+                          : EdgePosition{found.node, 0, found.index};
+      return KeyValue<K, V>{::std::move(*taken.carry.key()), ::std::move(*taken.carry.value())};
+    }
+    return None;
+  }
+  detail::RangeCursor<ExtractIf> begin() { return detail::RangeCursor<ExtractIf>(::std::move(*this)); }
+  detail::IterEnd end() const { return {}; }
+
+private:
+  friend class BTreeMap<K, V, Ordering>;
+  ExtractIf(Map* map, F take)
+      : map_(map),
+        edge_(map->root_.node == nullptr ? EdgePosition{nullptr, 0, 0}
+                                         : detail::first_leaf_edge(map->root_.node, map->root_.height, LAYOUT)),
+        take_(::std::move(take)) {}
+  Map* map_;
+  EdgePosition edge_; // null once the walk is over
+  F take_;
+};
+
 } // namespace vesk::alloc::collections::btree
+
+namespace vesk::core::mem {
+// An entry moves by its bytes when its key and value do.
+template <class K, class V>
+struct IsTriviallyRelocatable<alloc::collections::btree::KeyValue<K, V>>
+    : ::std::bool_constant<is_trivially_relocatable<K> && is_trivially_relocatable<V>> {};
+} // namespace vesk::core::mem
 
 namespace vesk {
 using alloc::collections::btree::BTreeMap;
 } // namespace vesk
 
-// The Debug forms, which need the Debug builders.
+// Cursors, and the Debug forms, which need the Debug builders.
+#include "alloc/src/collections/btree/cursor.h"
 #include "alloc/src/collections/btree/map_debug.h"

@@ -1,4 +1,4 @@
-// Debug of the ordered map and of its borrowing iterators.
+// Debug of the ordered map and of its borrowing iterators and ranges.
 //
 //   map:       {1: "a", 2: "b"}
 //   iterator:  [(1, "a"), (2, "b")]   (the entries it has not yet yielded)
@@ -28,8 +28,9 @@ template <class K, class V, class Ordering> struct Debug<alloc::collections::btr
   }
 };
 
-template <class K, class V, bool Mutable> struct Debug<alloc::collections::btree::RawIter<K, V, Mutable>> {
-  static Result fmt(const alloc::collections::btree::RawIter<K, V, Mutable>& iter, Formatter& f)
+template <class K, class V, bool Mutable, bool Counted>
+struct Debug<alloc::collections::btree::RawWalk<K, V, Mutable, Counted>> {
+  static Result fmt(const alloc::collections::btree::RawWalk<K, V, Mutable, Counted>& iter, Formatter& f)
     requires Implements<Debug, K> && Implements<Debug, V>
   {
     DebugList builder = f.debug_list();

@@ -152,6 +152,23 @@ void steal_right_edges(NodeHeader* left, usize old_left_len, NodeHeader* right, 
   relink(right, from, 0, old_right_len - count);
 }
 
+void move_edge_suffix(NodeHeader* left, usize index, usize len, NodeHeader* right, const NodeLayout& layout) {
+  NodeHeader** from = edges(left, layout);
+  NodeHeader** to = edges(right, layout);
+  const usize count = len - index;
+  __builtin_memcpy(to + 1, from + index + 1, count * sizeof(NodeHeader*));
+  relink(right, to, 1, count);
+}
+
+usize count_entries(Root root, const NodeLayout& layout) {
+  if (root.node == nullptr) return 0;
+  usize total = root.node->len;
+  if (root.height == 0) return total;
+  NodeHeader** children = edges(root.node, layout);
+  for (usize i = 0; i <= root.node->len; ++i) total += count_entries(Root{children[i], root.height - 1}, layout);
+  return total;
+}
+
 EdgePosition first_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout) {
   while (height > 0) {
     node = edges(node, layout)[0];
@@ -207,6 +224,95 @@ void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf, const N
     next_leaf = EdgePosition{node, 0, index + 1};
   } else {
     next_leaf = first_leaf_edge(edges(node, layout)[index + 1], height - 1, layout);
+  }
+}
+
+EdgePosition last_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout) {
+  while (height > 0) {
+    node = edges(node, layout)[node->len];
+    --height;
+  }
+  return EdgePosition{node, 0, node->len};
+}
+
+EdgePosition leaf_edge_after_kv(EdgePosition kv, const NodeLayout& layout) {
+  if (kv.height == 0) return EdgePosition{kv.node, 0, kv.index + 1};
+  return first_leaf_edge(edges(kv.node, layout)[kv.index + 1], kv.height - 1, layout);
+}
+
+EdgePosition leaf_edge_before_kv(EdgePosition kv, const NodeLayout& layout) {
+  if (kv.height == 0) return EdgePosition{kv.node, 0, kv.index};
+  return last_leaf_edge(edges(kv.node, layout)[kv.index], kv.height - 1, layout);
+}
+
+EdgePosition kv_after_leaf_edge(EdgePosition edge, const NodeLayout& layout) {
+  (void)layout;
+  NodeHeader* node = edge.node;
+  usize height = 0;
+  usize index = edge.index;
+  while (index >= node->len) {
+    if (node->parent == nullptr) return EdgePosition{nullptr, 0, 0};
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  return EdgePosition{node, height, index};
+}
+
+EdgePosition kv_before_leaf_edge(EdgePosition edge, const NodeLayout& layout) {
+  (void)layout;
+  NodeHeader* node = edge.node;
+  usize height = 0;
+  usize index = edge.index;
+  while (index == 0) {
+    if (node->parent == nullptr) return EdgePosition{nullptr, 0, 0};
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  return EdgePosition{node, height, index - 1};
+}
+
+void prev_kv_slow(EdgePosition& position, EdgePosition& previous_leaf, const NodeLayout& layout) {
+  NodeHeader* node = position.node;
+  usize height = position.height;
+  usize index = position.index;
+  while (index == 0) {
+    index = node->index_in_parent;
+    node = node->parent;
+    ++height;
+  }
+  position = EdgePosition{node, height, index - 1};
+  previous_leaf = leaf_edge_before_kv(position, layout);
+}
+
+void dying_prev_kv_slow(EdgePosition& position, EdgePosition& previous_leaf, const NodeLayout& layout) {
+  NodeHeader* node = position.node;
+  usize height = position.height;
+  usize index = position.index;
+  while (index == 0) {
+    NodeHeader* parent = node->parent;
+    index = node->index_in_parent;
+    free_node(node, height, layout);
+    node = parent;
+    ++height;
+  }
+  position = EdgePosition{node, height, index - 1};
+  previous_leaf = leaf_edge_before_kv(position, layout);
+}
+
+void free_two_paths(NodeHeader* front, NodeHeader* back, const NodeLayout& layout) {
+  // Both start at the leaves, so they climb in step and meet at their
+  // lowest common ancestor, from where on they are one path.
+  usize height = 0;
+  while (front != nullptr) {
+    NodeHeader* front_parent = front->parent;
+    NodeHeader* back_parent = back->parent;
+    if (back != front) free_node(back, height, layout);
+    free_node(front, height, layout);
+    front = front_parent;
+    back = back_parent;
+    ++height;
   }
 }
 

@@ -152,6 +152,13 @@ enum class Check : u8 {
 [[gnu::visibility("default")]] void steal_right_edges(NodeHeader* left, usize old_left_len, NodeHeader* right,
                                                       usize old_right_len, usize count, const NodeLayout& layout);
 
+// The split of a tree along a path: edges index + 1..=len of `left` move to
+// edges 1..=len - index of `right`, whose edge 0 is already set.
+[[gnu::visibility("default")]] void move_edge_suffix(NodeHeader* left, usize index, usize len, NodeHeader* right,
+                                                     const NodeLayout& layout);
+// The number of entries of a tree, counted node by node.
+[[gnu::visibility("default")]] usize count_entries(Root root, const NodeLayout& layout);
+
 // Navigation. `position` is a leaf edge at the end of its leaf with an
 // entry after it somewhere: climbs to that entry, which is returned as
 // (node, index) through `position`'s node and index, and leaves
@@ -161,12 +168,34 @@ enum class Check : u8 {
 // The same for a consuming walk: every node climbed out of is freed.
 [[gnu::visibility("default")]] void dying_next_kv_slow(EdgePosition& position, EdgePosition& next_leaf,
                                                        const NodeLayout& layout);
+// The mirror image for a walk from the back. `position` is a leaf edge at
+// index 0 with an entry before it somewhere: climbs to that entry, returned
+// through `position`, and leaves `previous_leaf` at the last leaf edge
+// before it.
+[[gnu::visibility("default")]] void prev_kv_slow(EdgePosition& position, EdgePosition& previous_leaf,
+                                                 const NodeLayout& layout);
+// The same for a consuming walk from the back: every node climbed out of is
+// freed.
+[[gnu::visibility("default")]] void dying_prev_kv_slow(EdgePosition& position, EdgePosition& previous_leaf,
+                                                       const NodeLayout& layout);
+// The entry right after or right before a leaf edge; a null node when there
+// is none.
+[[gnu::visibility("default")]] EdgePosition kv_after_leaf_edge(EdgePosition edge, const NodeLayout& layout);
+[[gnu::visibility("default")]] EdgePosition kv_before_leaf_edge(EdgePosition edge, const NodeLayout& layout);
+// The leaf edges right after and right before the entry `kv`.
+[[gnu::visibility("default")]] EdgePosition leaf_edge_after_kv(EdgePosition kv, const NodeLayout& layout);
+[[gnu::visibility("default")]] EdgePosition leaf_edge_before_kv(EdgePosition kv, const NodeLayout& layout);
 // The entry after `kv`; a null node when `kv` is the last one. Taken and
 // returned by value so that a caller's position can stay in registers.
 [[gnu::visibility("default")]] EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout);
 // The leftmost leaf edge under (node, height).
 [[gnu::visibility("default")]] EdgePosition first_leaf_edge(NodeHeader* node, usize height,
                                                             const NodeLayout& layout);
+// The rightmost leaf edge under (node, height).
+[[gnu::visibility("default")]] EdgePosition last_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout);
+// Frees the leaves `front` and `back` and every ancestor of either, each
+// once: what a consuming walk from both ends holds when it has met.
+[[gnu::visibility("default")]] void free_two_paths(NodeHeader* front, NodeHeader* back, const NodeLayout& layout);
 // Frees `node` (at `height`) and every ancestor.
 [[gnu::visibility("default")]] void free_ancestors(NodeHeader* node, usize height, const NodeLayout& layout);
 // Frees every node of a tree without touching its entries.

@@ -15,6 +15,7 @@
 // Reads only bytes inside the haystack; nothing allocates or panics.
 #pragma once
 
+#include "core/src/arch/cpu_features.h"
 #include "core/src/primitive/int.h"
 #include "core/src/str/str.h"
 
@@ -45,9 +46,19 @@ constexpr usize probe_offset(const u8* needle, usize needle_len) {
 // then the first window it has not ruled out (otherwise the end). Short
 // haystacks (under 16 bytes plus the needle) are compared window by
 // window; longer ones 64 positions per step, then 16, then one block flush
-// with the end.
+// with the end. Where the processor has AVX2 or AVX-512, haystacks of
+// more than WIDE_PROBE_MIN windows first go 128 windows per step with
+// 32-byte or 64-byte compares, from the first window at a boundary of that
+// size.
 [[gnu::visibility("default")]] usize probe_find(const u8* haystack, usize haystack_len, const u8* needle,
                                                 usize needle_len, usize second, bool bounded, usize* resume);
+
+// The same with the long steps of a chosen vector width (at most the
+// widest the processor has); probe_find takes the widest.
+inline constexpr usize WIDE_PROBE_MIN = 512;
+[[gnu::visibility("default")]] usize probe_find_with(arch::VectorWidth width, const u8* haystack, usize haystack_len,
+                                                     const u8* needle, usize needle_len, usize second, bool bounded,
+                                                     usize* resume);
 
 // The start of the first occurrence of `needle` (any length) in the
 // haystack, or `haystack_len` when there is none.
