@@ -14,6 +14,7 @@
 #include "std/src/thread/spawn_hook.h"
 #include "support/panic.h"
 #include "support/sink.h"
+#include "alloc/src/boxed/any_box_debug.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ TEST(Spawn, PanicGivesThePayloadAndTheReportNamesTheThread) {
     ASSERT_TRUE(result.is_err()) << c.expected_line;
     Payload payload = result.release_error();
     EXPECT_EQ(payload_text(payload), "boom in a thread");
+    EXPECT_EQ(format(vesk::format_args<"{:?}">(payload)), "Any { .. }");
     EXPECT_NE(report.find(c.expected_line), ::std::string::npos) << report;
     EXPECT_NE(report.find("boom in a thread"), ::std::string::npos) << report;
     EXPECT_EQ(LIVE.load(), 0) << "the panicking thread's capture was not destroyed";

@@ -17,6 +17,7 @@
 // every such thread's result to be dropped.
 #pragma once
 
+#include "alloc/src/boxed/any_box_debug.h"
 #include "std/src/thread/lifecycle.h"
 
 #include <utility>
