@@ -1,5 +1,6 @@
 #include "std/src/thread/spawn_hook.h"
 
+#include "alloc/src/boxed/box.h"
 #include "std/src/sys/thread_local/storage.h"
 
 namespace vesk::std::thread {
@@ -14,16 +15,18 @@ SpawnHooks *spawn_hooks() {
   return SPAWN_HOOKS.get([] { return SpawnHooks(); });
 }
 
-// Releases a chain from its head: while this was the node's last owner,
-// the node goes and its successor is next; the first node someone else
-// still holds ends the walk.
-void release_chain(Option<alloc::sync::Arc<SpawnHook>> head) {
-  while (head.is_some()) {
-    alloc::sync::Arc<SpawnHook> node = *head.take();
-    Option<SpawnHook> last = node.into_inner();
-    if (last.is_none())
+// Releases one reference to `node`: while it was the node's last one, the
+// node goes and its successor (whose reference it owned) is next; the first
+// node someone else still holds ends the walk.
+void release_chain(SpawnHook *node) {
+  while (node != nullptr) {
+    // Acquire and release: every use of the node by other owners happens
+    // before its destruction.
+    if (node->references.fetch_sub(1, core::sync::atomic::memory_order_acq_rel) != 1)
       return;
-    head = last->next.take();
+    SpawnHook *const next = node->next;
+    const alloc::boxed::Box<SpawnHook> dying = alloc::boxed::Box<SpawnHook>::from_raw(node);
+    node = next;
   }
 }
 
@@ -31,19 +34,27 @@ void release_chain(Option<alloc::sync::Arc<SpawnHook>> head) {
 
 SpawnHooks &SpawnHooks::operator=(SpawnHooks &&other) noexcept {
   if (this != &other) {
-    Option<alloc::sync::Arc<SpawnHook>> old = first.take();
-    first = other.first.take();
-    release_chain(::std::move(old));
+    SpawnHook *const old = ::std::exchange(first, ::std::exchange(other.first, nullptr));
+    release_chain(old);
   }
   return *this;
 }
 
-SpawnHooks::~SpawnHooks() { release_chain(first.take()); }
+SpawnHooks::~SpawnHooks() { release_chain(::std::exchange(first, nullptr)); }
 
 SpawnHooks SpawnHooks::clone() const {
-  if (first.is_none())
-    return SpawnHooks();
-  return SpawnHooks(Option<alloc::sync::Arc<SpawnHook>>(first->clone()));
+  SpawnHooks copy;
+  if (first != nullptr) {
+    // Relaxed: the new owner is made from an existing one.
+    (void)first->references.fetch_add(1, core::sync::atomic::memory_order_relaxed);
+    copy.first = first;
+  }
+  return copy;
+}
+
+void SpawnHooks::push_front(SpawnHookFn hook) {
+  // The new head takes over this list's reference to the old one.
+  first = alloc::boxed::Box<SpawnHook>::make(::std::move(hook), first).into_raw();
 }
 
 ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
@@ -52,8 +63,7 @@ ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
     return ChildSpawnHooks{};
   ChildSpawnHooks child{current->clone(), {}};
   // Vec's first allocation holds 4 callables.
-  for (const SpawnHook *node = child.hooks.first.is_some() ? &**child.hooks.first : nullptr; node != nullptr;
-       node = node->next.is_some() ? &**node->next : nullptr)
+  for (const SpawnHook *node = child.hooks.first; node != nullptr; node = node->next)
     child.to_run.push(node->hook(thread));
   return child;
 }
@@ -73,8 +83,7 @@ void push_spawn_hook(SpawnHookFn hook, Location at) {
   SpawnHooks *own = spawn_hooks();
   if (own == nullptr)
     sys::thread_locals::panic_access_error(at);
-  Option<alloc::sync::Arc<SpawnHook>> rest = own->first.take();
-  own->first = alloc::sync::Arc<SpawnHook>::make(SpawnHook{::std::move(hook), ::std::move(rest)});
+  own->push_front(::std::move(hook));
 }
 
 } // namespace detail

@@ -26,10 +26,10 @@
 #pragma once
 
 #include "alloc/src/boxed/box_fn.h"
-#include "alloc/src/sync/arc.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/thread/thread.h"
 
 #include <type_traits>
@@ -40,25 +40,34 @@ namespace vesk::std::thread {
 using ChildCallable = alloc::boxed::BoxFnOnce<void()>;
 using SpawnHookFn = alloc::boxed::BoxFn<ChildCallable(const Thread &)>;
 
+// One registered hook: a shared node (counted atomically) of an immutable
+// list. `next` owns one reference to the rest of the list, or is null.
 struct SpawnHook {
+  SpawnHook(SpawnHookFn made, SpawnHook *rest) : references(1), hook(::std::move(made)), next(rest) {}
+
+  core::sync::atomic::Atomic<usize> references;
   SpawnHookFn hook;
-  Option<alloc::sync::Arc<SpawnHook>> next;
+  SpawnHook *next;
 };
 
-// A thread's list of hooks (the thread-local SPAWN_HOOKS holds one).
-// Destroying a list frees the nodes that only it held, one after the
-// other: a long list never recurses.
+// A thread's list of hooks (the thread-local SPAWN_HOOKS holds one),
+// owning one reference to its head. Destroying a list frees the nodes that
+// only it held, one after the other: a long list never recurses.
 class [[gnu::visibility("default")]] SpawnHooks {
 public:
   SpawnHooks() = default;
-  explicit SpawnHooks(Option<alloc::sync::Arc<SpawnHook>> head) : first(::std::move(head)) {}
-  SpawnHooks(SpawnHooks &&other) noexcept : first(other.first.take()) {}
+  SpawnHooks(SpawnHooks &&other) noexcept : first(::std::exchange(other.first, nullptr)) {}
   SpawnHooks &operator=(SpawnHooks &&other) noexcept;
+  SpawnHooks(const SpawnHooks &) = delete;
+  SpawnHooks &operator=(const SpawnHooks &) = delete;
   ~SpawnHooks();
 
+  // A new reference to the same list.
   SpawnHooks clone() const;
+  // Puts `hook` at the head; the old list becomes its tail.
+  void push_front(SpawnHookFn hook);
 
-  Option<alloc::sync::Arc<SpawnHook>> first;
+  SpawnHook *first = nullptr;
 };
 
 // What a new thread inherits: its parent's list and the callables the
