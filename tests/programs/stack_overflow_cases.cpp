@@ -104,8 +104,13 @@ int run(const char *which) {
     // Nothing was installed, so no thread gets an alternate stack.
     auto handle = vesk::std::thread::Builder().spawn([] { return altstack_enabled(); });
     const bool spawned_has_stack = handle.release_value().join().release_value();
-    if (kept && !altstack_enabled() && !spawned_has_stack)
+    // (The main thread's own alternate stack is not looked at: a
+    // sanitizer's runtime may have made one.)
+    const bool installed = so::NEED_ALTSTACK.load();
+    if (kept && !installed && !spawned_has_stack)
       fputs("kept", stderr);
+    else
+      fprintf(stderr, "handlers kept: %d, installed: %d, spawned stack: %d", kept, installed, spawned_has_stack);
     return 0;
   }
   if (strcmp(which, "foreign_altstack") == 0) {
