@@ -20,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vesk::bench {
@@ -166,6 +167,27 @@ void park_pingpong_futex(benchmark::State& state) {
   partner.join();
   state.SetItemsProcessed(state.iterations());
 }
+
+// Every variant hands the value its thread computed back to the caller.
+::std::string check_thread() {
+  int vesk_seen = 0, std_seen = 0, pthread_seen = 0;
+  vesk_seen = vesk::std::thread::spawn([] { return 42; }).join().unwrap();
+  ::std::thread([&std_seen] { std_seen = 42; }).join();
+  pthread_t thread;
+  pthread_create(
+      &thread, nullptr,
+      [](void* out) -> void* {
+        *static_cast<int*>(out) = 42;
+        return nullptr;
+      },
+      &pthread_seen);
+  pthread_join(thread, nullptr);
+  if (vesk_seen != 42 || std_seen != 42 || pthread_seen != 42)
+    return "spawned threads disagree: " + ::std::to_string(vesk_seen) + " " + ::std::to_string(std_seen) + " " +
+           ::std::to_string(pthread_seen);
+  return "";
+}
+[[maybe_unused]] const bool registered = register_check("thread", check_thread);
 
 BENCHMARK(park_pingpong_vesk)->Name("park_pingpong/vesk")->UseRealTime();
 BENCHMARK(park_pingpong_condvar)->Name("park_pingpong/condvar")->UseRealTime();

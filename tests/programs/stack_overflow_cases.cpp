@@ -128,6 +128,12 @@ int run(const char *which) {
         if (handler.data() == nullptr && after.ss_sp == own)
           fputs("kept", stderr);
       }
+      // The foreign code takes its stack down again (a sanitizer's thread
+      // teardown would otherwise try to unmap the static array).
+      stack_t off{};
+      off.ss_flags = SS_DISABLE;
+      off.ss_size = sizeof own;
+      sigaltstack(&off, nullptr);
       return nullptr;
     };
     pthread_create(&thread, nullptr, body, nullptr);
