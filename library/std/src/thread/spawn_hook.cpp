@@ -69,6 +69,11 @@ ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
 }
 
 void ChildSpawnHooks::inherit_and_run() && {
+  // Nothing inherited: the new thread's list is already the empty one it
+  // starts with, and leaving the slot untouched spares every thread of a
+  // program without hooks a thread-exit registration.
+  if (hooks.first == nullptr && to_run.is_empty())
+    return;
   SpawnHooks *own = spawn_hooks();
   if (own == nullptr)
     sys::thread_locals::panic_access_error(Location::caller());
