@@ -10,6 +10,7 @@
 #   make docs     render the API documentation into build/docs (Doxygen)
 #   make unicode-tables   regenerate library/core/src/unicode from the data
 #   make format  reformat every source file with clang-format
+#   make lint    check the formatting and run clang-tidy over the library
 #   make help    this list
 # The builds are the presets of CMakePresets.json (release, debug, asan,
 # tsan), which an IDE or `cmake --preset` can use directly.
@@ -18,7 +19,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
-.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables install docs help
+.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables install docs lint help
 
 PREFIX ?= /usr/local
 
@@ -77,8 +78,12 @@ fuzz: | deps
 unicode-tables:
 	python3 tools/unicode/generate.py
 
+lint: | deps
+	@bash tools/install-deps.sh clang
+	bash tools/ci/lint.sh
+
 format:
-	clang-format -i $$(git ls-files '*.h' '*.cpp')
+	clang-format -i $$(git ls-files '*.h' '*.cpp' | grep -v '^library/core/src/unicode/unicode_data.cpp$$')
 
 clean:
 	rm -rf build

@@ -132,6 +132,13 @@ for subject in ("bits", "digits"):
     operation = "float_shortest_bits" if subject == "bits" else "float_display_digits"
     TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
 TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
+for peer in ("std_filesystem", "sendfile", "copy_file_range", "read_write_64k"):
+    TARGETS.append((f"fs::copy of 64 MiB at least as fast as {peer}", "fs_copy_64mib", peer, 1.0))
+for peer in ("std_filesystem", "readdir"):
+    TARGETS.append((f"read_dir of 10,000 entries at most 1.1x {peer}", "read_dir_10k", peer, 1.1))
+TARGETS.append(("remove_dir_all of 10,000 files at most 1.1x rm -rf", "remove_dir_all_10k", "rm_rf", 1.1))
+TARGETS.append(("var at most 1.5x getenv and a copy of the value, the lock included", "env_var", "getenv_copy", 1.5))
+TARGETS.append(("var_os at most 1.5x getenv and a copy of the value, the lock included", "env_var_os", "getenv_copy", 1.5))
 TARGETS.append(("spawn and join at most 1.05x std::thread", "spawn_join", "std_thread", 1.05))
 TARGETS.append(("spawn and join at most 1.05x pthread_create/pthread_join", "spawn_join", "pthread", 1.05))
 

@@ -416,6 +416,71 @@ void locks_and_once() {
   print(format_args<"             sum of squares up to 100, computed on first use: {}\n\n">(*SQUARES_SUM));
 }
 
+void directories_and_copies() {
+  print(format_args<"Directories, copies and links:\n">());
+  const char* tmp = ::getenv("TMPDIR");
+  auto root = vesk::path::PathBuf::from(vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  root.push(vesk::path::Path("vesk-demo-tree"));
+  (void)vesk::fs::remove_dir_all(root);
+  const auto made = vesk::fs::create_dir_all(root.join("a/b/c"));
+  if (made.is_err()) {
+    print(format_args<"  create_dir_all: {}\n">(made.error()));
+    return;
+  }
+  const auto file = root.join("a/notes.txt");
+  (void)vesk::fs::write(file, Slice<u8>(reinterpret_cast<const u8*>("kernel copies\n"), 14));
+  const auto copied = vesk::fs::copy(file, root.join("a/b/copy.txt"));
+  if (copied.is_ok()) print(format_args<"  copied {} bytes\n">(copied.value()));
+  const auto onto_itself = vesk::fs::copy(file, file);
+  if (onto_itself.is_err()) print(format_args<"  copy onto itself: {}\n">(onto_itself.error()));
+  (void)vesk::fs::symlink(vesk::path::Path("/etc"), root.join("a/to_etc"));
+  auto listing = vesk::fs::read_dir(root.join("a"));
+  if (listing.is_ok()) {
+    for (auto entry = listing.value().next(); entry.is_some(); entry = listing.value().next()) {
+      if (entry->is_err()) continue;
+      const auto kind = entry->value().file_type();
+      const bool is_dir = kind.is_ok() && kind.value().is_dir(), is_link = kind.is_ok() && kind.value().is_symlink();
+      print(format_args<"  {:?} dir: {} link: {}\n">(entry->value().file_name(), is_dir, is_link));
+    }
+  }
+  const auto target = vesk::fs::read_link(root.join("a/to_etc"));
+  if (target.is_ok()) print(format_args<"  a/to_etc -> {}\n">(target.value().display()));
+  const auto text = vesk::fs::read_to_string(root.join("a/b/copy.txt"));
+  if (text.is_ok()) print(format_args<"  copy.txt holds {:?}\n">(text.value()));
+  // The link to /etc goes, /etc stays.
+  const auto removed = vesk::fs::remove_dir_all(root);
+  print(format_args<"  remove_dir_all: {}, /etc still there: {}\n">(removed.is_ok(), vesk::path::Path("/etc").is_dir()));
+  const auto exe = vesk::env::current_exe();
+  if (exe.is_ok()) print(format_args<"  running {}\n">(exe.value().display()));
+  print(format_args<"\n">());
+}
+
+// The process environment, and a panic hook that adds a line of its own to
+// the default report.
+void environment_and_hooks() {
+  print(format_args<"The environment:\n  {:?}\n">(vesk::env::args_os()));
+  if (vesk::env::set_var("VESK_DEMO_SETTING", "on").is_ok())
+    print(format_args<"  VESK_DEMO_SETTING = {:?}\n">(vesk::env::var("VESK_DEMO_SETTING")));
+  (void)vesk::env::remove_var("VESK_DEMO_SETTING");
+  auto missing = vesk::env::var("VESK_DEMO_SETTING");
+  if (missing.is_err()) print(format_args<"  after remove_var: {}\n">(missing.error()));
+  const Str search_path = "/usr/local/bin::/usr/bin";
+  print(format_args<"  split_paths({:?}):">(search_path));
+  for (vesk::path::PathBuf dir : vesk::env::split_paths(search_path)) print(format_args<" {:?}">(dir));
+  const Str with_colon[] = {Str("/opt"), Str("a:b")};
+  auto joined = vesk::env::join_paths(with_colon);
+  if (joined.is_err()) print(format_args<"\n  join_paths: {}\n">(joined.error()));
+  print(format_args<"  temp_dir {:?}, home_dir {:?}\n">(vesk::env::temp_dir(), vesk::env::home_dir()));
+  auto exe = vesk::env::current_exe();
+  if (exe.is_ok()) print(format_args<"  current_exe {}\n">(exe.value().display()));
+
+  vesk::panic::set_hook([](const vesk::panic::PanicHookInfo& info) {
+    vesk::panic::default_hook(info);
+    print(format_args<"  (the demo's hook saw: {})\n">(info));
+  });
+  print_caught(vesk::panic::catch_unwind([] { return Vec<int>().as_slice()[1]; }));
+  (void)vesk::panic::take_hook();
+  print(format_args<"\n">());
 // Spawned threads: a named one that returns a value, one that panics (its
 // payload comes back through join; the report goes to standard error),
 // scoped threads that fill a local array, a spawn hook, and a park/unpark
@@ -482,6 +547,8 @@ int main(int argc, char** argv) {
   threads_and_buffers();
   locks_and_once();
   paths_and_files();
+  directories_and_copies();
+  environment_and_hooks();
   spawning_threads();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {

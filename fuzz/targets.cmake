@@ -30,3 +30,6 @@ vesk_fuzzer(NAME path SOURCES path_fuzz.cpp)
 # Float formatting: round trips through the float parser, the shortest
 # digit count against std::to_chars, precisions against printf.
 vesk_fuzzer(NAME float_fmt SOURCES float_fmt_fuzz.cpp)
+# Search-path lists split both ways and joined back against a plain split,
+# and environment entries split at their first '=' after the first byte.
+vesk_fuzzer(NAME env SOURCES env_fuzz.cpp)

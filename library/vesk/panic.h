@@ -8,6 +8,18 @@
 /// the panic's payload as the error. A panic that no catch point stops ends
 /// the process, and so does a C++ `catch (...)` that swallows one: to a C++
 /// program a panic is a foreign exception that must be let through.
+///
+/// The report is written by the panic hook. `panic::set_hook(f)` installs
+/// any callable taking a `const PanicHookInfo&` (its Display is
+/// "panicked at <location>:\n<message>"); `panic::take_hook()` removes it
+/// and hands it back, or hands back the default report as a hook value.
+/// Hooks run on the panicking thread, several at once when several threads
+/// panic, so they must be safe to call concurrently. Changing the hook from
+/// inside a hook (or anywhere while the thread panics) panics, which inside
+/// a hook aborts the process. `panic::default_hook(info)` is the default
+/// report, for a custom hook that wants to add to it. Environment variable
+/// VESK_BACKTRACE ("0" off, "full", anything else short) chooses the
+/// backtrace style once per process, unless `set_backtrace_style` did.
 #pragma once
 
 #include "core/src/panic/location.h"
@@ -17,6 +29,7 @@
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
+#include "std/src/panicking/hook.h"
 #include "std/src/panicking/panicking.h"
 #include "vesk/rtti.h"
 
@@ -31,6 +44,10 @@ using ::vesk::std::panic::Payload;
 using ::vesk::std::panic::payload_as_str;
 using ::vesk::std::panic::set_backtrace_style;
 using ::vesk::std::panicking::resume_unwind;
+using ::vesk::std::panicking::default_hook;
+using ::vesk::std::panicking::Hook;
+using ::vesk::std::panicking::set_hook;
+using ::vesk::std::panicking::take_hook;
 } // namespace vesk::panic
 
 // The vocabulary with it (vesk::prelude).

@@ -27,3 +27,4 @@
 #include "vesk/thread.h"
 #include "vesk/time.h"
 #include "vesk/vec.h"
+#include "vesk/env.h"

@@ -3,8 +3,8 @@
 
 Usage: python3 tools/unicode/generate.py [DATA_DIR]
 
-DATA_DIR holds the Unicode 17.0 character data files (default: ../shared/ucd
-relative to the repository root). Writes library/core/src/unicode/
+DATA_DIR holds the Unicode 17.0 character data files (default:
+tools/unicode/ucd in the repository). Writes library/core/src/unicode/
 unicode_data.h and unicode_data.cpp. Before writing, the generator decodes
 every table it built with the same rules the C++ searches use and checks the
 result against the data for every code point, so a table that would answer
@@ -773,7 +773,7 @@ def check(condition, message):
 
 
 def main():
-    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "ucd")
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "tools", "unicode", "ucd")
     data = Data(directory)
 
     def non_ascii(points):

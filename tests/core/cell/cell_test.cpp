@@ -185,12 +185,15 @@ TEST(RefCell, ReplacingOperations) {
 
 TEST(RefCell, FailingBorrowsReportTheCallersLine) {
   static const RefCell<int> cell(0);
+  // Each case stays on one line: its __LINE__ is the line the report names.
+  // clang-format off
   const vesk::testing::ReportCase cases[] = {
       {__LINE__, [] { RefMut<int> w = cell.borrow_mut(); (void)cell.borrow(); }, "RefCell already mutably borrowed"},
       {__LINE__, [] { Ref<int> r = cell.borrow(); (void)cell.borrow_mut(); }, "RefCell already borrowed"},
       {__LINE__, [] { Ref<int> r = cell.borrow(); (void)cell.replace(1); }, "RefCell already borrowed"},
       {__LINE__, [] { Ref<int> r = cell.borrow(); (void)cell.take(); }, "RefCell already borrowed"},
   };
+  // clang-format on
   VESK_EXPECT_REPORTS(cases);
   EXPECT_FALSE(cell.is_borrowed());
 }

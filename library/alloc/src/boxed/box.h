@@ -151,8 +151,8 @@ public:
   T& leak() { return *::std::exchange(ptr_, nullptr); }
 
   friend bool operator==(const Box& a, const Box& b)
-    requires requires(const T& x) {
-      { x == x } -> ::std::convertible_to<bool>;
+    requires requires(const T& x, const T& y) {
+      { x == y } -> ::std::convertible_to<bool>;
     }
   {
     return *a.ptr_ == *b.ptr_;
@@ -283,8 +283,8 @@ public:
   }
 
   friend bool operator==(const Box& a, const Box& b)
-    requires requires(V x) {
-      { x == x } -> ::std::convertible_to<bool>;
+    requires requires(V x, V y) {
+      { x == y } -> ::std::convertible_to<bool>;
     }
   {
     return a.get() == b.get();

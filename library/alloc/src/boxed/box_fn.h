@@ -1,30 +1,28 @@
-// Owned, type-erased callables: a callable of any type moved onto the heap,
-// held through two words (its address and a per-type table).
+// BoxFn<R(Args...)>: an owned callable of any type, called through one
+// table of operations.
 //
-//   BoxFnOnce<int(int)> f = BoxFnOnce<int(int)>::make([x](int y) { return x + y; });
-//   int r = ::std::move(f).call_once(2);   // runs it, then frees it
+// `BoxFn<R(Args...)>::make(f)` moves `f` into a heap block of its size and
+// alignment, allocated through the library allocator (an allocation
+// failure goes to the allocation-failure handler and does not return). A
+// callable of an empty class takes no block: its value stands in a static
+// slot, so wrapping a plain function object costs nothing. Destroying the
+// box destroys the callable and frees its block.
 //
-//   BoxFn<void(const Thread&)> h = BoxFn<void(const Thread&)>::make(g);
-//   h(t); h(t);                            // any number of calls
+// The callable is invoked as a const value (`const F&`), so one box may be
+// called by several threads at once when F allows it. A default-constructed
+// or moved-from box is empty: `is_some()` says so, and calling it panics
+// with "called an empty BoxFn".
 //
-// - BoxFnOnce<R(A...)>: called at most once. `call_once` consumes the box;
-//   the callable is destroyed and its block freed after the call, also when
-//   the call panics. Destroying an uncalled box destroys the callable.
-// - BoxFn<R(A...)>: called any number of times through `const` (the
-//   callable's `operator() const`), so a box shared between threads may be
-//   called from several at once when the callable allows it.
-//
-// The block comes from the library allocator; an allocation failure goes
-// to the allocation-failure handler and does not return. An empty callable
-// (a lambda without captures) takes no block. Both are move-only; a
-// moved-from or consumed box may only be destroyed, assigned to or tested
-// with `is_some()`. Calling an empty box is a contract violation that the
-// type does not check.
+// `into_raw` gives up the two words (value and table) as a trivially
+// copyable RawBoxFn, for a slot that must stay trivially destructible (a
+// process-wide static); `from_raw` takes them back. Move-only.
 #pragma once
 
 #include "alloc/src/alloc/global.h"
+#include "alloc/src/boxed/box.h"
 #include "core/src/primitive/int.h"
 
+#include <concepts>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -32,138 +30,89 @@
 namespace vesk::alloc::boxed {
 
 namespace detail {
-
-// Where an empty callable "lives": no block is needed for it.
-inline u8 EMPTY_CALLABLE = 0;
-
-template <class F> void *allocate_callable() {
-  if constexpr (::std::is_empty_v<F> && alignof(F) == 1) {
-    return &EMPTY_CALLABLE;
-  } else {
-    u8 *block = __veskc::__vesk_alloc(sizeof(F), alignof(F));
-    if (block == nullptr) [[unlikely]]
-      __veskc::__vesk_alloc_error_handler(sizeof(F), alignof(F));
-    return block;
-  }
-}
-
-template <class F> void destroy_callable(void *object) {
-  static_cast<F *>(object)->~F();
-  if constexpr (!(::std::is_empty_v<F> && alignof(F) == 1))
-    __veskc::__vesk_dealloc(static_cast<u8 *>(object), sizeof(F), alignof(F));
-}
-
+// "called an empty BoxFn"; cold, never returns.
+[[noreturn, gnu::cold, gnu::visibility("default")]] void empty_box_fn_called();
 } // namespace detail
-
-template <class Signature> class BoxFnOnce;
-
-template <class R, class... A> class BoxFnOnce<R(A...)> {
-  struct Table {
-    R (*call)(void *object, A &&...args);
-    void (*destroy)(void *object);
-  };
-  template <class F> static constexpr Table TABLE{
-      [](void *object, A &&...args) -> R { return (*static_cast<F *>(object))(::std::forward<A>(args)...); },
-      &detail::destroy_callable<F>};
-
-public:
-  BoxFnOnce() = default;
-  template <class F> static BoxFnOnce make(F &&callable) {
-    using Callable = ::std::decay_t<F>;
-    static_assert(::std::is_invocable_r_v<R, Callable &, A...>, "the callable does not fit the signature");
-    void *object = detail::allocate_callable<Callable>();
-    ::new (object) Callable(::std::forward<F>(callable));
-    return BoxFnOnce(object, &TABLE<Callable>);
-  }
-
-  BoxFnOnce(BoxFnOnce &&other) noexcept
-      : object_(::std::exchange(other.object_, nullptr)), table_(other.table_) {}
-  BoxFnOnce &operator=(BoxFnOnce &&other) noexcept {
-    if (this != &other) {
-      reset();
-      object_ = ::std::exchange(other.object_, nullptr);
-      table_ = other.table_;
-    }
-    return *this;
-  }
-  BoxFnOnce(const BoxFnOnce &) = delete;
-  BoxFnOnce &operator=(const BoxFnOnce &) = delete;
-  ~BoxFnOnce() { reset(); }
-
-  bool is_some() const { return object_ != nullptr; }
-
-  // Runs the callable; it is destroyed and freed afterwards, also when it
-  // panics.
-  R call_once(A... args) && {
-    struct Release {
-      void *object;
-      const Table *table;
-      ~Release() { table->destroy(object); }
-    } release{::std::exchange(object_, nullptr), table_};
-    return table_->call(release.object, ::std::forward<A>(args)...);
-  }
-
-private:
-  BoxFnOnce(void *object, const Table *table) : object_(object), table_(table) {}
-  void reset() {
-    if (object_ != nullptr)
-      table_->destroy(::std::exchange(object_, nullptr));
-  }
-
-  void *object_ = nullptr;
-  const Table *table_ = nullptr;
-};
 
 template <class Signature> class BoxFn;
 
-template <class R, class... A> class BoxFn<R(A...)> {
-  struct Table {
-    R (*call)(const void *object, A &&...args);
-    void (*destroy)(void *object);
-  };
-  template <class F> static constexpr Table TABLE{
-      [](const void *object, A &&...args) -> R {
-        return (*static_cast<const F *>(object))(::std::forward<A>(args)...);
-      },
-      &detail::destroy_callable<F>};
-
+template <class R, class... Args> class BoxFn<R(Args...)> {
 public:
-  BoxFn() = default;
-  template <class F> static BoxFn make(F &&callable) {
-    using Callable = ::std::decay_t<F>;
-    static_assert(::std::is_invocable_r_v<R, const Callable &, A...>,
-                  "the callable does not fit the signature through a const reference");
-    void *object = detail::allocate_callable<Callable>();
-    ::new (object) Callable(::std::forward<F>(callable));
-    return BoxFn(object, &TABLE<Callable>);
+  struct VTable {
+    R (*call)(const void* value, Args... args);
+    void (*drop_in_place)(void* value);
+    usize size; // 0: the value stands in a static slot and is never freed
+    usize align;
+  };
+  // The two words of a box, owned by whoever holds them.
+  struct Raw {
+    void* value;
+    const VTable* vtable; // null: empty
+  };
+
+  constexpr BoxFn() = default;
+
+  template <class F>
+    requires(!::std::same_as<::std::decay_t<F>, BoxFn> && ::std::is_invocable_r_v<R, const ::std::decay_t<F>&, Args...>)
+  static BoxFn make(F&& f) {
+    using Stored = ::std::decay_t<F>;
+    if constexpr (::std::is_empty_v<Stored>) {
+      void* slot = &boxed::detail::ZERO_SIZED_SLOT<alignof(Stored)>;
+      ::new (slot) Stored(::std::forward<F>(f));
+      return BoxFn(Raw{slot, &TableOf<Stored>::table});
+    } else {
+      const Layout layout{sizeof(Stored), alignof(Stored)};
+      boxed::detail::FreeOnUnwind guard{boxed::detail::allocate(layout), layout};
+      ::new (static_cast<void*>(guard.block)) Stored(::std::forward<F>(f));
+      void* value = ::std::exchange(guard.block, nullptr);
+      return BoxFn(Raw{value, &TableOf<Stored>::table});
+    }
   }
 
-  BoxFn(BoxFn &&other) noexcept : object_(::std::exchange(other.object_, nullptr)), table_(other.table_) {}
-  BoxFn &operator=(BoxFn &&other) noexcept {
+  static BoxFn from_raw(Raw raw) { return BoxFn(raw); }
+  [[nodiscard]] Raw into_raw() { return ::std::exchange(raw_, Raw{}); }
+
+  BoxFn(BoxFn&& other) noexcept : raw_(other.into_raw()) {}
+  BoxFn& operator=(BoxFn&& other) noexcept {
     if (this != &other) {
       reset();
-      object_ = ::std::exchange(other.object_, nullptr);
-      table_ = other.table_;
+      raw_ = other.into_raw();
     }
     return *this;
   }
-  BoxFn(const BoxFn &) = delete;
-  BoxFn &operator=(const BoxFn &) = delete;
+  BoxFn(const BoxFn&) = delete;
+  BoxFn& operator=(const BoxFn&) = delete;
   ~BoxFn() { reset(); }
 
-  bool is_some() const { return object_ != nullptr; }
+  bool is_some() const { return raw_.vtable != nullptr; }
 
-  R operator()(A... args) const { return table_->call(object_, ::std::forward<A>(args)...); }
-
-private:
-  BoxFn(void *object, const Table *table) : object_(object), table_(table) {}
-  void reset() {
-    if (object_ != nullptr)
-      table_->destroy(::std::exchange(object_, nullptr));
+  R operator()(Args... args) const {
+    if (raw_.vtable == nullptr) [[unlikely]]
+      detail::empty_box_fn_called();
+    return raw_.vtable->call(raw_.value, ::std::forward<Args>(args)...);
   }
 
-  void *object_ = nullptr;
-  const Table *table_ = nullptr;
+  // Destroys the callable of `raw` and frees its block (nothing when empty).
+  static void drop_raw(Raw raw) {
+    if (raw.vtable == nullptr) return;
+    raw.vtable->drop_in_place(raw.value);
+    if (raw.vtable->size != 0)
+      alloc::dealloc(static_cast<u8*>(raw.value), Layout{raw.vtable->size, raw.vtable->align});
+  }
+
+private:
+  template <class F> struct TableOf {
+    static R call(const void* value, Args... args) {
+      return (*static_cast<const F*>(value))(::std::forward<Args>(args)...);
+    }
+    static void drop_in_place(void* value) { static_cast<F*>(value)->~F(); }
+    static constexpr VTable table{&call, &drop_in_place, ::std::is_empty_v<F> ? 0 : sizeof(F), alignof(F)};
+  };
+
+  explicit BoxFn(Raw raw) : raw_(raw) {}
+  void reset() { drop_raw(into_raw()); }
+
+  Raw raw_{};
 };
 
 } // namespace vesk::alloc::boxed

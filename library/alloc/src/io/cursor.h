@@ -96,9 +96,9 @@ public:
 
 protected:
   ReadingCursor(const ReadingCursor&) = default;
-  ReadingCursor(ReadingCursor&&) = default;
+  ReadingCursor(ReadingCursor&&) noexcept = default;
   ReadingCursor& operator=(const ReadingCursor&) = default;
-  ReadingCursor& operator=(ReadingCursor&&) = default;
+  ReadingCursor& operator=(ReadingCursor&&) noexcept = default;
   ~ReadingCursor() = default;
 
 private:

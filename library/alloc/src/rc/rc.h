@@ -207,8 +207,8 @@ public:
   }
 
   friend bool operator==(const Rc& a, const Rc& b)
-    requires requires(typename Shape::Ref x) {
-      { x == x } -> ::std::convertible_to<bool>;
+    requires requires(typename Shape::Ref x, typename Shape::Ref y) {
+      { x == y } -> ::std::convertible_to<bool>;
     }
   {
     return a.get() == b.get();

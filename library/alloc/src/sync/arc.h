@@ -271,8 +271,8 @@ public:
   }
 
   friend bool operator==(const Arc& a, const Arc& b)
-    requires requires(typename Shape::Ref x) {
-      { x == x } -> ::std::convertible_to<bool>;
+    requires requires(typename Shape::Ref x, typename Shape::Ref y) {
+      { x == y } -> ::std::convertible_to<bool>;
     }
   {
     return a.get() == b.get();

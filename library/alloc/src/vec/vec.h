@@ -366,7 +366,7 @@ public:
   void set_len(usize length) { len_ = length; }
 
   friend bool operator==(const Vec& a, const Vec& b)
-    requires requires(const T& x) { x == x; }
+    requires requires(const T& x, const T& y) { x == y; }
   {
     if (a.len_ != b.len_) return false;
     for (usize i = 0; i < a.len(); ++i)

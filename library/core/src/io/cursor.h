@@ -56,9 +56,9 @@ public:
 
 protected:
   CursorState(const CursorState&) = default;
-  CursorState(CursorState&&) = default;
+  CursorState(CursorState&&) noexcept = default;
   CursorState& operator=(const CursorState&) = default;
-  CursorState& operator=(CursorState&&) = default;
+  CursorState& operator=(CursorState&&) noexcept = default;
   ~CursorState() = default;
 
   T inner_;

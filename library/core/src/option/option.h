@@ -117,10 +117,13 @@ public:
 
   constexpr Option() = default;
   constexpr Option(NoneType) {}
+  // The constraint keeps Option itself (and None) out, so the copy and move
+  // constructors stay in charge of those.
   template <class U = T>
     requires ::std::is_constructible_v<T, U&&> && (!::std::is_same_v<::std::remove_cvref_t<U>, Option>) &&
              (!::std::is_same_v<::std::remove_cvref_t<U>, NoneType>)
-  constexpr Option(U&& value) : Storage(::std::in_place, ::std::forward<U>(value)) {}
+  constexpr Option(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
+      : Storage(::std::in_place, ::std::forward<U>(value)) {}
 
   [[nodiscard]] constexpr bool is_some() const { return has_value_; }
   [[nodiscard]] constexpr bool is_none() const { return !has_value_; }
@@ -254,7 +257,7 @@ public:
   constexpr void reset() { Storage::destroy(); }
 
   friend constexpr bool operator==(const Option& a, const Option& b)
-    requires requires(const T& x) { x == x; }
+    requires requires(const T& x, const T& y) { x == y; }
   {
     if (a.has_value_ != b.has_value_) return false;
     return !a.has_value_ || a.value_ == b.value_;

@@ -96,4 +96,24 @@ inline Option<usize> memchr(u8 needle, Slice<u8> haystack) {
   return index;
 }
 
+// The last index of `needle`, or `haystack.len()` when there is none: the
+// mirror of `memchr_index` (a plain loop from the end under 16 bytes, two
+// 16-byte compares inline up to 32, the walk of `memrchr_aligned` beyond).
+inline usize memrchr_index(u8 needle, Slice<u8> haystack) {
+  const u8* data = haystack.data();
+  const usize len = haystack.len();
+  if (len < 16) {
+    for (usize i = len; i > 0; --i)
+      if (data[i - 1] == needle) return i - 1;
+    return len;
+  }
+  if (len <= 32) {
+    if (const u32 mask = detail::match_mask_16(data + len - 16, needle))
+      return len - 16 + static_cast<usize>(31 - __builtin_clz(mask));
+    const u32 mask = detail::match_mask_16(data, needle);
+    return mask != 0 ? static_cast<usize>(31 - __builtin_clz(mask)) : len;
+  }
+  return detail::memrchr_aligned_index(needle, data, len);
+}
+
 } // namespace vesk::core::slice

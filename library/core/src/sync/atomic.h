@@ -56,7 +56,7 @@ constexpr int failure_order(Ordering success) {
 template <class T> class Atomic {
   static_assert(::std::is_integral_v<T> || ::std::is_enum_v<T> || ::std::is_pointer_v<T>,
                 "Atomic holds an integer, an enumeration or a pointer");
-  static_assert(sizeof(T) <= 8, "Atomic holds at most one 64-bit word");
+  static_assert(sizeof(T) <= 8, "Atomic holds at most one 64-bit word"); // NOLINT(bugprone-sizeof-expression)
 
 public:
   constexpr Atomic() : value_() {}
@@ -136,7 +136,7 @@ public:
   T* as_ptr() { return &value_; }
 
 private:
-  alignas(sizeof(T)) T value_;
+  alignas(sizeof(T)) T value_; // NOLINT(bugprone-sizeof-expression): a pointer is a word too
 };
 
 // A fence of the given order (std::atomic_thread_fence).

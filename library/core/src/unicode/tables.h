@@ -50,7 +50,8 @@ constexpr bool skip_search(u32 c, const u32 (&short_offset_runs)[Runs], const u8
   }
   const usize index = static_cast<usize>(base - short_offset_runs) + ((*base << 11) <= key ? 1 : 0);
 
-  u32 offset_index = short_offset_runs[index] >> 21;
+  // In range, as said above; the analyzer cannot see the tables' last header.
+  u32 offset_index = short_offset_runs[index] >> 21; // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
   const u32 run_end = index + 1 < Runs ? short_offset_runs[index + 1] >> 21 : static_cast<u32>(Offsets);
   const u32 previous = index > 0 ? short_offset_runs[index - 1] & 0x1FFFFF : 0;
   const u32 total = c - previous;

@@ -9,6 +9,7 @@
 #include "core/src/panicking/panicking.h"
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/short_backtrace.h"
+#include "std/src/sys/backtrace/lock.h"
 #include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "core/src/sync/atomic.h"
@@ -83,8 +84,11 @@ void default_alloc_error_hook(Layout layout) {
     return;
   }
   sys::stdio::write_stderr(format_args<"memory allocation of {} bytes failed\n">(layout.size));
-  // FIXME: the backtrace lock is not built yet; once it is, the rest runs
-  // under it, so that the report does not interleave with a panic report.
+  // The rest runs under the backtrace lock, so that it does not interleave
+  // with a panic report; unless this thread holds it already (the failure
+  // happened while a report was written), which waiting would deadlock.
+  Option<sys::backtrace::BacktraceLock> guard;
+  if (!sys::backtrace::held_by_current_thread()) guard.emplace(sys::backtrace::lock());
   const Option<panic::PanicBacktraceStyle> style = panic::get_backtrace_style();
   if (style.is_none()) return;
   switch (*style) {

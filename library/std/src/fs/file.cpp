@@ -4,14 +4,11 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/num/int_error.h"
 #include "std/src/fs/fs.h"
+#include "std/src/sys/fs/constants.h"
 #include "std/src/sys/fs/file_attr.h"
 #include "std/src/sys/fd/syscalls.h"
 #include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/helpers/small_c_string.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <limits>
 
@@ -72,29 +69,29 @@ core::io::Result<void> File::set_times(FileTimestamps times) const {
 }
 
 core::io::Result<void> File::lock() const {
-  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), LOCK_EX));
+  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), sys::fs::LOCK_EXCLUSIVE));
   return Ok();
 }
 core::io::Result<void> File::lock_shared() const {
-  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), LOCK_SH));
+  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), sys::fs::LOCK_SHARED));
   return Ok();
 }
 core::io::Result<void> File::unlock() const {
-  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), LOCK_UN));
+  (void)VESK_TRY(sys::fs::flock(as_raw_fd(), sys::fs::LOCK_UNLOCK));
   return Ok();
 }
 
 namespace {
 Result<void, TryLockError> try_flock(int fd, int operation) {
-  core::io::Result<int> locked = sys::fs::flock(fd, operation | LOCK_NB);
+  core::io::Result<int> locked = sys::fs::flock(fd, operation | sys::fs::LOCK_NONBLOCKING);
   if (locked.is_ok()) return Ok();
   if (locked.error().kind() == core::io::ErrorKind::WouldBlock) return Err(TryLockError::WouldBlock());
   return Err(TryLockError::Error(locked.release_error()));
 }
 } // namespace
 
-Result<void, TryLockError> File::try_lock() const { return try_flock(as_raw_fd(), LOCK_EX); }
-Result<void, TryLockError> File::try_lock_shared() const { return try_flock(as_raw_fd(), LOCK_SH); }
+Result<void, TryLockError> File::try_lock() const { return try_flock(as_raw_fd(), sys::fs::LOCK_EXCLUSIVE); }
+Result<void, TryLockError> File::try_lock_shared() const { return try_flock(as_raw_fd(), sys::fs::LOCK_SHARED); }
 
 core::io::Result<void> File::read_exact_at(SliceMut<u8> buf, u64 offset) const {
   usize done = 0;
@@ -127,7 +124,7 @@ core::io::Result<void> File::write_all_at(Slice<u8> buf, u64 offset) const {
 Option<usize> File::buffer_capacity_required() const {
   const core::io::Result<sys::fs::FileAttr> attr = sys::fs::fstat(as_raw_fd());
   if (attr.is_err()) return None;
-  const core::io::Result<i64> position = sys::fs::lseek64(as_raw_fd(), 0, SEEK_CUR);
+  const core::io::Result<i64> position = sys::fs::lseek64(as_raw_fd(), 0, sys::fs::SEEK_FROM_CURRENT);
   if (position.is_err()) return None;
   const i64 size = attr.value().stat.st_size;
   return size > position.value() ? static_cast<usize>(size - position.value()) : 0;
@@ -148,18 +145,18 @@ core::io::Result<usize> File::read_to_string(alloc::string::String& buf) {
 }
 
 core::io::Result<u64> File::seek(core::io::SeekOrigin origin) {
-  int whence = SEEK_SET;
+  int whence = sys::fs::SEEK_FROM_START;
   switch (origin.whence) {
-  case core::io::SeekOrigin::Whence::Start: whence = SEEK_SET; break;
-  case core::io::SeekOrigin::Whence::End: whence = SEEK_END; break;
-  case core::io::SeekOrigin::Whence::Current: whence = SEEK_CUR; break;
+  case core::io::SeekOrigin::Whence::Start: whence = sys::fs::SEEK_FROM_START; break;
+  case core::io::SeekOrigin::Whence::End: whence = sys::fs::SEEK_FROM_END; break;
+  case core::io::SeekOrigin::Whence::Current: whence = sys::fs::SEEK_FROM_CURRENT; break;
   }
   const i64 position = VESK_TRY(sys::fs::lseek64(as_raw_fd(), origin.signed_offset(), whence));
   return Ok(static_cast<u64>(position));
 }
 
 core::io::Result<u64> File::stream_position() {
-  const i64 position = VESK_TRY(sys::fs::lseek64(as_raw_fd(), 0, SEEK_CUR));
+  const i64 position = VESK_TRY(sys::fs::lseek64(as_raw_fd(), 0, sys::fs::SEEK_FROM_CURRENT));
   return Ok(static_cast<u64>(position));
 }
 
@@ -187,6 +184,10 @@ Result Debug<std::fs::OpenOptions>::fmt(const std::fs::OpenOptions& options, For
       .finish();
 }
 
+} // namespace vesk::core::fmt
+
+namespace vesk::std::fs::detail {
+
 namespace {
 // The name /proc/self/fd gives for the descriptor, when it has one.
 struct LinkName {
@@ -208,31 +209,39 @@ bool read_fd_link(int fd, LinkName& out) {
   } while (magnitude != 0);
   while (count != 0) name[at++] = digits[--count];
   name[at] = 0;
-  const core::io::Result<isize> n = std::sys::fs::readlink(name, out.bytes, sizeof out.bytes);
+  const core::io::Result<isize> n = sys::fs::readlink(name, out.bytes, sizeof out.bytes);
   if (n.is_err()) return false;
   out.len = static_cast<usize>(n.value());
   return true;
 }
 } // namespace
 
-Result Debug<std::fs::File>::fmt(const std::fs::File& file, Formatter& f) {
-  const int fd = file.as_raw_fd();
-  DebugStruct out = f.debug_struct("File");
+core::fmt::Result debug_descriptor(Str name, int fd, core::fmt::Formatter& f) {
+  using namespace core::fmt;
+  DebugStruct out = f.debug_struct(name);
   out.field("fd", fd);
   LinkName link;
   if (read_fd_link(fd, link)) {
     const std::path::Path path = std::path::Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(link.bytes), link.len));
     out.field("path", path);
   }
-  const core::io::Result<int> flags = std::sys::fd::fcntl(fd, F_GETFL, 0);
+  namespace bits = std::sys::fs;
+  const core::io::Result<int> flags = std::sys::fd::fcntl(fd, bits::GET_STATUS_FLAGS, 0);
   if (flags.is_ok()) {
-    const int mode = flags.value() & O_ACCMODE;
-    if (mode == O_RDONLY || mode == O_WRONLY || mode == O_RDWR) {
-      const bool read = mode != O_WRONLY, write = mode != O_RDONLY;
+    const int mode = flags.value() & bits::OPEN_ACCESS_MASK;
+    if (mode == bits::OPEN_READ_ONLY || mode == bits::OPEN_WRITE_ONLY || mode == bits::OPEN_READ_WRITE) {
+      const bool read = mode != bits::OPEN_WRITE_ONLY, write = mode != bits::OPEN_READ_ONLY;
       out.field("read", read).field("write", write);
     }
   }
   return out.finish();
+}
+} // namespace vesk::std::fs::detail
+
+namespace vesk::core::fmt {
+
+Result Debug<std::fs::File>::fmt(const std::fs::File& file, Formatter& f) {
+  return std::fs::detail::debug_descriptor("File", file.as_raw_fd(), f);
 }
 
 Result Display<std::fs::TryLockError>::fmt(const std::fs::TryLockError& error, Formatter& f) {

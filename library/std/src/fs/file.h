@@ -148,6 +148,11 @@ private:
   sys::fd::FileDesc inner_;
 };
 
+namespace detail {
+// The Debug form of File and Dir: `name` { fd, path, read, write }.
+core::fmt::Result debug_descriptor(Str name, int fd, core::fmt::Formatter& f);
+} // namespace detail
+
 } // namespace vesk::std::fs
 
 namespace vesk::core::fmt {

@@ -1,11 +1,9 @@
 #include "std/src/fs/fs.h"
 
+#include "std/src/sys/fs/constants.h"
 #include "std/src/sys/fs/file_attr.h"
 #include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/helpers/small_c_string.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace vesk::std::fs {
 
@@ -22,7 +20,7 @@ TimespecPair to_timespecs(FileTimestamps times) {
       out.times[i].tv_nsec = t[i]->as_timespec().tv_nsec;
     } else {
       out.times[i].tv_sec = 0;
-      out.times[i].tv_nsec = UTIME_OMIT;
+      out.times[i].tv_nsec = sys::fs::TIME_OMIT;
     }
   }
   return out;
@@ -63,7 +61,7 @@ core::io::Result<void> set_permissions(path::Path path, Permissions permissions)
 core::io::Result<void> set_permissions_nofollow(path::Path path, Permissions permissions) {
   return run_with_cstr(path.as_bytes(), [&](CStr name) -> core::io::Result<void> {
     core::io::Result<int> changed = sys::pal::cvt_r([&] {
-      return sys::fs::syscalls().fchmodat(AT_FDCWD, name.as_ptr(), permissions.mode(), AT_SYMLINK_NOFOLLOW);
+      return sys::fs::syscalls().fchmodat(sys::fs::AT_CURRENT_DIRECTORY, name.as_ptr(), permissions.mode(), sys::fs::AT_NO_FOLLOW);
     });
     if (changed.is_ok()) return Ok();
     core::io::Error first = changed.release_error();
@@ -73,7 +71,7 @@ core::io::Result<void> set_permissions_nofollow(path::Path path, Permissions per
     // writer would block for ever.
     sys::fs::OpenOptions options;
     options.read = true;
-    options.custom_flags = O_NOFOLLOW | O_NONBLOCK;
+    options.custom_flags = sys::fs::OPEN_NO_FOLLOW | sys::fs::OPEN_NONBLOCKING;
     core::io::Result<os::fd::OwnedFd> fd = sys::fs::open_c(name, options);
     if (fd.is_err()) {
       if (fd.error().kind() == core::io::ErrorKind::FilesystemLoop) return Err(::std::move(first));
@@ -93,7 +91,7 @@ namespace {
 core::io::Result<void> utimensat_path(path::Path path, FileTimestamps times, int flags) {
   const detail::TimespecPair t = detail::to_timespecs(times);
   return run_with_cstr(path.as_bytes(), [&](CStr name) -> core::io::Result<void> {
-    (void)VESK_TRY(sys::fs::utimensat(AT_FDCWD, name.as_ptr(), t.times, flags));
+    (void)VESK_TRY(sys::fs::utimensat(sys::fs::AT_CURRENT_DIRECTORY, name.as_ptr(), t.times, flags));
     return Ok();
   });
 }
@@ -101,7 +99,7 @@ core::io::Result<void> utimensat_path(path::Path path, FileTimestamps times, int
 
 core::io::Result<void> set_times(path::Path path, FileTimestamps times) { return utimensat_path(path, times, 0); }
 core::io::Result<void> set_times_nofollow(path::Path path, FileTimestamps times) {
-  return utimensat_path(path, times, AT_SYMLINK_NOFOLLOW);
+  return utimensat_path(path, times, sys::fs::AT_NO_FOLLOW);
 }
 
 core::io::Result<void> chown(path::Path path, Option<u32> uid, Option<u32> gid) {

@@ -23,7 +23,7 @@ core::io::Result<SystemTime> Metadata::created() const {
   if (attr_.statx_extra_fields.is_none())
     return Err(core::io::Error::from_static_message(core::io::CREATION_TIME_NOT_ON_PLATFORM));
   const sys::fs::StatxExtraFields& extra = *attr_.statx_extra_fields;
-  if ((extra.stx_mask & STATX_BTIME) == 0)
+  if ((extra.stx_mask & sys::fs::STATX_BIRTH_TIME) == 0)
     return Err(core::io::Error::from_static_message(core::io::CREATION_TIME_NOT_ON_FILESYSTEM));
   return time_of(extra.btime_sec, extra.btime_nsec);
 }
@@ -33,15 +33,17 @@ core::io::Result<SystemTime> Metadata::created() const {
 namespace vesk::core::fmt {
 
 namespace {
+namespace bits = std::sys::fs;
+
 // The type letter of the types `ls -l` shows; none for the others.
 char type_letter(u32 mode) {
-  switch (mode & S_IFMT) {
-  case S_IFIFO: return 'p';
-  case S_IFCHR: return 'c';
-  case S_IFDIR: return 'd';
-  case S_IFBLK: return 'b';
-  case S_IFREG: return '-';
-  case S_IFLNK: return 'l';
+  switch (mode & bits::MODE_TYPE_MASK) {
+  case bits::MODE_FIFO: return 'p';
+  case bits::MODE_CHAR_DEVICE: return 'c';
+  case bits::MODE_DIRECTORY: return 'd';
+  case bits::MODE_BLOCK_DEVICE: return 'b';
+  case bits::MODE_REGULAR: return '-';
+  case bits::MODE_SYMLINK: return 'l';
   default: return 0;
   }
 }
@@ -57,9 +59,9 @@ Result Debug<std::fs::Mode>::fmt(const std::fs::Mode& mode, Formatter& f) {
   for (int i = 0; i < 9; ++i) text[3 + i] = (m & (0400u >> i)) != 0 ? rwx[i % 3] : '-';
   // The special bits take the execute positions: lower case when execute
   // is set too.
-  if ((m & S_ISUID) != 0) text[5] = (m & S_IXUSR) != 0 ? 's' : 'S';
-  if ((m & S_ISGID) != 0) text[8] = (m & S_IXGRP) != 0 ? 's' : 'S';
-  if ((m & S_ISVTX) != 0 && (m & S_IFMT) == S_IFDIR) text[11] = (m & S_IXOTH) != 0 ? 't' : 'T';
+  if ((m & bits::MODE_SET_UID) != 0) text[5] = (m & bits::MODE_OWNER_EXECUTE) != 0 ? 's' : 'S';
+  if ((m & bits::MODE_SET_GID) != 0) text[8] = (m & bits::MODE_GROUP_EXECUTE) != 0 ? 's' : 'S';
+  if ((m & bits::MODE_STICKY) != 0 && (m & bits::MODE_TYPE_MASK) == bits::MODE_DIRECTORY) text[11] = (m & bits::MODE_OTHER_EXECUTE) != 0 ? 't' : 'T';
   text[12] = ')';
   return f.write_str(Str::from_utf8_unchecked(text, sizeof text));
 }

@@ -23,10 +23,9 @@
 #include "core/src/fmt/formatter.h"
 #include "core/src/io/error/error.h"
 #include "core/src/option/option.h"
+#include "std/src/sys/fs/constants.h"
 #include "std/src/sys/fs/file_attr.h"
 #include "std/src/time/system_time.h"
-
-#include <sys/stat.h>
 
 namespace vesk::std::fs {
 
@@ -39,14 +38,14 @@ struct Mode {
 
 class [[gnu::visibility("default")]] FileType {
 public:
-  explicit constexpr FileType(u32 mode) : mode_(mode & S_IFMT) {}
-  constexpr bool is_file() const { return mode_ == S_IFREG; }
-  constexpr bool is_dir() const { return mode_ == S_IFDIR; }
-  constexpr bool is_symlink() const { return mode_ == S_IFLNK; }
-  constexpr bool is_fifo() const { return mode_ == S_IFIFO; }
-  constexpr bool is_char_device() const { return mode_ == S_IFCHR; }
-  constexpr bool is_block_device() const { return mode_ == S_IFBLK; }
-  constexpr bool is_socket() const { return mode_ == S_IFSOCK; }
+  explicit constexpr FileType(u32 mode) : mode_(mode & sys::fs::MODE_TYPE_MASK) {}
+  constexpr bool is_file() const { return mode_ == sys::fs::MODE_REGULAR; }
+  constexpr bool is_dir() const { return mode_ == sys::fs::MODE_DIRECTORY; }
+  constexpr bool is_symlink() const { return mode_ == sys::fs::MODE_SYMLINK; }
+  constexpr bool is_fifo() const { return mode_ == sys::fs::MODE_FIFO; }
+  constexpr bool is_char_device() const { return mode_ == sys::fs::MODE_CHAR_DEVICE; }
+  constexpr bool is_block_device() const { return mode_ == sys::fs::MODE_BLOCK_DEVICE; }
+  constexpr bool is_socket() const { return mode_ == sys::fs::MODE_SOCKET; }
   constexpr u32 bits() const { return mode_; }
   friend constexpr bool operator==(FileType, FileType) = default;
 

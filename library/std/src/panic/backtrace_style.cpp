@@ -1,7 +1,6 @@
 #include "std/src/panic/backtrace_style.h"
 
-#include "core/src/str/converts.h"
-#include "std/src/sys/env/getenv.h"
+#include "std/src/sys/env/unix.h"
 #include "core/src/sync/atomic.h"
 
 
@@ -12,15 +11,17 @@ namespace {
 // The cached style plus one; 0 while undecided.
 core::sync::atomic::Atomic<u8> SHOULD_CAPTURE{0};
 
+// Read in place under the environment lock: the panic and allocation-
+// failure paths must not allocate for it.
 PanicBacktraceStyle from_environment() {
-  const Option<Slice<u8>> value = sys::env::getenv_bytes("VESK_BACKTRACE");
-  if (value.is_none()) return PanicBacktraceStyle::Off;
-  // Any other value, invalid UTF-8 included, asks for the short form.
-  const auto text_or_error = core::str::from_utf8(*value);
-  const Str text = text_or_error.is_ok() ? text_or_error.value() : Str("");
-  if (text == Str("full")) return PanicBacktraceStyle::Full;
-  if (text == Str("0")) return PanicBacktraceStyle::Off;
-  return PanicBacktraceStyle::Short;
+  return sys::env::with_var("VESK_BACKTRACE", [](Option<Slice<u8>> value) {
+    if (value.is_none()) return PanicBacktraceStyle::Off;
+    // Any other value, invalid UTF-8 included, asks for the short form.
+    const OsStr text = OsStr::from_bytes(*value);
+    if (text == OsStr("full")) return PanicBacktraceStyle::Full;
+    if (text == OsStr("0")) return PanicBacktraceStyle::Off;
+    return PanicBacktraceStyle::Short;
+  });
 }
 
 } // namespace

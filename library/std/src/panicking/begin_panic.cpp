@@ -9,6 +9,7 @@
 #include "core/src/panic/location_display.h"
 #include "core/src/panicking/panicking.h"
 #include "std/src/panicking/exception.h"
+#include "std/src/panicking/hook.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/short_backtrace.h"
 #include "std/src/sys/pal/unix/abort.h"
@@ -119,11 +120,8 @@ void panic_with_hook(PanicPayload& payload, const Location& location, bool may_u
     break;
   }
 
-  // FIXME: custom panic hooks (set_hook/take_hook, under the hook's
-  // reader-writer lock) are not built yet; every panic runs the default
-  // report.
   const panic::PanicHookInfo info{payload.get(), &location, may_unwind, suppress_backtrace};
-  default_hook(info);
+  run_hook(info);
   panic_count::finished_panic_hook();
 
   if (!may_unwind) {

@@ -12,6 +12,7 @@
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
+#include "std/src/sys/backtrace/lock.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/thread/os_id.h"
 #include "std/src/thread/current.h"
@@ -47,36 +48,30 @@ private:
   usize length_ = 0;
 };
 
-} // namespace
-
-} // namespace vesk::std::panicking
-
-
-namespace vesk::std::panicking {
-
-void default_hook(const panic::PanicHookInfo& info) {
+// What one report says.
+struct Report {
+  Str thread_name;
+  u64 thread_id;
+  const Location* location;
+  Str message;
   Option<panic::PanicBacktraceStyle> style;
-  if (!info.force_no_backtrace)
-    style = panic_count::get_count() >= 2 ? Option<panic::PanicBacktraceStyle>(panic::PanicBacktraceStyle::Full)
-                                          : panic::get_backtrace_style();
+};
 
-  // FIXME: output capture and the backtrace lock are not built yet; the
-  // report goes straight to descriptor 2.
-  sys::stdio::RawStderr destination;
-  const u64 tid = sys::thread::gettid();
-  const Str name = thread_name();
-  const Str message = panic::payload_as_str(info.payload);
+// Writes the report under the backtrace lock, so that reports of
+// concurrent panics never interleave; write errors are ignored.
+void write_report(core::fmt::Write& destination, const Report& report) {
+  const auto guard = sys::backtrace::lock();
   LineBuffer line;
-  if (core::fmt::write(line, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location,
-                                                                                   message))
+  if (core::fmt::write(line, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(
+                                 report.thread_name, report.thread_id, *report.location, report.message))
           .is_ok())
     (void)destination.write_str(line.text());
   else
-    (void)core::fmt::write(destination,
-                           format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(name, tid, *info.location, message));
+    (void)core::fmt::write(destination, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(
+                                             report.thread_name, report.thread_id, *report.location, report.message));
 
-  if (style.is_none()) return;
-  switch (*style) {
+  if (report.style.is_none()) return;
+  switch (*report.style) {
   case panic::PanicBacktraceStyle::Short:
   case panic::PanicBacktraceStyle::Full:
     // FIXME: backtrace capture and printing are not built yet; the "stack
@@ -88,6 +83,39 @@ void default_hook(const panic::PanicHookInfo& info) {
           "note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n");
     break;
   }
+}
+
+// Calls `write` with where the report goes: the thread's output capture
+// when a test harness installed one, else descriptor 2 through the raw
+// writer (unbuffered, unlocked).
+//
+// FIXME: output capture (the per-thread capture sink of the standard
+// streams) is not built yet, so every report goes to descriptor 2. Once it
+// is: take the sink with try_set_output_capture(None) (none, or thread
+// storage already gone, means descriptor 2), lock its mutex ignoring
+// poison, let `write` append to its bytes, unlock, and put the sink back
+// with try_set_output_capture.
+template <class F> void with_destination(F&& write) {
+  sys::stdio::RawStderr destination;
+  write(destination);
+}
+
+} // namespace
+
+} // namespace vesk::std::panicking
+
+
+namespace vesk::std::panicking {
+
+void default_hook(const panic::PanicHookInfo& info) {
+  // A panic during a panic (a destructor panicking while the thread
+  // unwinds) always gets the full backtrace.
+  Option<panic::PanicBacktraceStyle> style;
+  if (!info.force_no_backtrace)
+    style = panic_count::get_count() >= 2 ? Option<panic::PanicBacktraceStyle>(panic::PanicBacktraceStyle::Full)
+                                          : panic::get_backtrace_style();
+  const Report report{thread_name(), sys::thread::gettid(), info.location, panic::payload_as_str(info.payload), style};
+  with_destination([&report](core::fmt::Write& destination) { write_report(destination, report); });
 }
 
 } // namespace vesk::std::panicking

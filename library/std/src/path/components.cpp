@@ -1,9 +1,8 @@
 #include "std/src/path/components.h"
 
 #include "core/src/fmt/builders.h"
+#include "core/src/slice/memchr.h"
 #include "std/src/path/path.h"
-
-#include <string.h>
 
 namespace vesk::std::path {
 
@@ -55,18 +54,17 @@ Option<Component> Components::parse_single_component(const u8* bytes, usize len)
 
 
 Components::Parsed Components::parse_next_component() const {
-  const void* separator = len_ == 0 ? nullptr : ::memchr(path_, SEPARATOR, len_);
-  if (separator == nullptr) return {len_, parse_single_component(path_, len_)};
-  const usize piece = static_cast<usize>(static_cast<const u8*>(separator) - path_);
+  const usize piece = core::slice::memchr_index(SEPARATOR, Slice<u8>(path_, len_));
+  if (piece == len_) return {len_, parse_single_component(path_, len_)};
   return {piece + 1, parse_single_component(path_, piece)};
 }
 
 Components::Parsed Components::parse_next_component_back() const {
   const usize start = len_before_body();
   const usize body = len_ - start;
-  const void* separator = body == 0 ? nullptr : ::memrchr(path_ + start, SEPARATOR, body);
-  if (separator == nullptr) return {body, parse_single_component(path_ + start, body)};
-  const usize piece_start = static_cast<usize>(static_cast<const u8*>(separator) - path_) + 1;
+  const usize separator = core::slice::memrchr_index(SEPARATOR, Slice<u8>(path_ + start, body));
+  if (separator == body) return {body, parse_single_component(path_ + start, body)};
+  const usize piece_start = start + separator + 1;
   return {len_ - piece_start + 1, parse_single_component(path_ + piece_start, len_ - piece_start)};
 }
 
@@ -177,9 +175,9 @@ Path Iter::as_path() const { return inner_.as_path(); }
     const usize common = left.len_ < right.len_ ? left.len_ : right.len_;
     const usize first_difference = mismatch(left.path_, right.path_, common);
     if (first_difference == common && left.len_ == right.len_) return ::std::strong_ordering::equal;
-    const void* last_separator = first_difference == 0 ? nullptr : ::memrchr(left.path_, SEPARATOR, first_difference);
-    if (last_separator != nullptr) {
-      const usize separator = static_cast<usize>(static_cast<const u8*>(last_separator) - left.path_) + 1;
+    const usize last_separator = core::slice::memrchr_index(SEPARATOR, Slice<u8>(left.path_, first_difference));
+    if (last_separator != first_difference) {
+      const usize separator = last_separator + 1;
       // Both are restarted in the body, after the separator; the leading
       // rules (root, leading ".") lie before it and are already equal.
       left.path_ += separator;

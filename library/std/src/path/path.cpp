@@ -3,10 +3,9 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/panicking/panicking.h"
+#include "core/src/slice/memchr.h"
 #include "std/src/fs/fs.h"
 #include "std/src/sys/path/unix.h"
-
-#include <string.h>
 
 namespace vesk::std::path {
 
@@ -30,10 +29,10 @@ struct StemAndExtension {
 StemAndExtension rsplit_file_at_dot(OsStr name) {
   const Slice<u8> bytes = name.as_bytes();
   if (bytes.len() == 2 && bytes.data()[0] == '.' && bytes.data()[1] == '.') return {name, None};
-  const void* last_dot = bytes.len() == 0 ? nullptr : ::memrchr(bytes.data(), '.', bytes.len());
+  const usize last_dot = core::slice::memrchr_index('.', bytes);
   // A dot that is the first byte belongs to the stem.
-  if (last_dot == nullptr || last_dot == bytes.data()) return {name, None};
-  const usize dot = static_cast<usize>(static_cast<const u8*>(last_dot) - bytes.data()) + 1;
+  if (last_dot == bytes.len() || last_dot == 0) return {name, None};
+  const usize dot = last_dot + 1;
   return {OsStr::from_bytes(Slice<u8>(bytes.data(), dot - 1)),
           OsStr::from_bytes(Slice<u8>(bytes.data() + dot, bytes.len() - dot))};
 }
@@ -72,8 +71,8 @@ Option<OsStr> Path::file_name() const {
   // bytes after its last separator.
   const Slice<u8> bytes = as_bytes();
   if (bytes.len() != 0 && bytes.data()[bytes.len() - 1] != SEPARATOR && bytes.data()[bytes.len() - 1] != '.') {
-    const void* separator = ::memrchr(bytes.data(), SEPARATOR, bytes.len());
-    const usize start = separator == nullptr ? 0 : static_cast<usize>(static_cast<const u8*>(separator) - bytes.data()) + 1;
+    const usize separator = core::slice::memrchr_index(SEPARATOR, bytes);
+    const usize start = separator == bytes.len() ? 0 : separator + 1;
     return OsStr::from_bytes(Slice<u8>(bytes.data() + start, bytes.len() - start));
   }
   const Option<Component> last = components().next_back();

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "alloc/src/boxed/box.h"
-#include "alloc/src/boxed/box_fn.h"
+#include "alloc/src/boxed/box_fn_once.h"
 #include "alloc/src/string/string.h"
 #include "alloc/src/sync/arc.h"
 #include "core/src/io/error/error.h"

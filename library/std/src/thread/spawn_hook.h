@@ -25,7 +25,7 @@
 // library's heap.
 #pragma once
 
-#include "alloc/src/boxed/box_fn.h"
+#include "alloc/src/boxed/box_fn_once.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location.h"

@@ -370,9 +370,9 @@ public:
   // Maps are equal when they hold equal keys with equal values in the same
   // order; they order lexicographically by (key, value).
   friend bool operator==(const BTreeMap& a, const BTreeMap& b)
-    requires requires(const K& k, const V& v) {
-      { k == k } -> ::std::convertible_to<bool>;
-      { v == v } -> ::std::convertible_to<bool>;
+    requires requires(const K& k1, const K& k2, const V& v1, const V& v2) {
+      { k1 == k2 } -> ::std::convertible_to<bool>;
+      { v1 == v2 } -> ::std::convertible_to<bool>;
     }
   {
     if (a.len() != b.len()) return false;

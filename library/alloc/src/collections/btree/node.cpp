@@ -46,6 +46,10 @@ void check_failed(Check check) {
 
 namespace {
 
+// The bytes of one edge (a child pointer), for the edge moves below.
+constexpr usize EDGE_BYTES = sizeof(void*);
+static_assert(EDGE_BYTES == sizeof(NodeHeader*)); // NOLINT(bugprone-sizeof-expression)
+
 NodeHeader* allocate(usize size, usize align) {
   u8* block = alloc::alloc(Layout{size, align});
   if (block == nullptr) [[unlikely]]
@@ -105,7 +109,7 @@ void insert_edge(NodeHeader* node, usize height, usize index, usize len, NodeHea
     check_failed(Check::IndexBelowCapacity);
   NodeHeader** children = edges(node, layout);
   // Edges index + 1..=len move up to index + 2..=len + 1.
-  __builtin_memmove(children + index + 2, children + index + 1, (len - index) * sizeof(NodeHeader*));
+  __builtin_memmove(children + index + 2, children + index + 1, (len - index) * EDGE_BYTES);
   children[index + 1] = child;
   relink(node, children, index + 1, len + 1);
 }
@@ -116,20 +120,20 @@ void split_edges(NodeHeader* left, NodeHeader* right, usize middle, usize len, c
   const usize count = len - middle;
   if (count != static_cast<usize>(right->len) + 1) [[unlikely]]
     check_failed(Check::SameLength);
-  __builtin_memcpy(to, from + middle + 1, count * sizeof(NodeHeader*));
+  __builtin_memcpy(to, from + middle + 1, count * EDGE_BYTES);
   relink(right, to, 0, count - 1);
 }
 
 void merge_edges(NodeHeader* left, usize left_len, NodeHeader* right, usize right_len, const NodeLayout& layout) {
   NodeHeader** to = edges(left, layout);
-  __builtin_memcpy(to + left_len + 1, edges(right, layout), (right_len + 1) * sizeof(NodeHeader*));
+  __builtin_memcpy(to + left_len + 1, edges(right, layout), (right_len + 1) * EDGE_BYTES);
   relink(left, to, left_len + 1, left_len + 1 + right_len);
 }
 
 void remove_parent_edge(NodeHeader* parent, usize index, usize parent_len, const NodeLayout& layout) {
   // Edges index + 1..=parent_len move down by one over edge index.
   NodeHeader** children = edges(parent, layout);
-  __builtin_memmove(children + index, children + index + 1, (parent_len - index) * sizeof(NodeHeader*));
+  __builtin_memmove(children + index, children + index + 1, (parent_len - index) * EDGE_BYTES);
   if (index < parent_len) relink(parent, children, index, parent_len - 1);
 }
 
@@ -137,8 +141,8 @@ void steal_left_edges(NodeHeader* left, usize old_left_len, NodeHeader* right, u
                       const NodeLayout& layout) {
   NodeHeader** from = edges(left, layout);
   NodeHeader** to = edges(right, layout);
-  __builtin_memmove(to + count, to, (old_right_len + 1) * sizeof(NodeHeader*));
-  __builtin_memcpy(to, from + old_left_len - count + 1, count * sizeof(NodeHeader*));
+  __builtin_memmove(to + count, to, (old_right_len + 1) * EDGE_BYTES);
+  __builtin_memcpy(to, from + old_left_len - count + 1, count * EDGE_BYTES);
   relink(right, to, 0, old_right_len + count);
 }
 
@@ -146,9 +150,9 @@ void steal_right_edges(NodeHeader* left, usize old_left_len, NodeHeader* right, 
                        const NodeLayout& layout) {
   NodeHeader** to = edges(left, layout);
   NodeHeader** from = edges(right, layout);
-  __builtin_memcpy(to + old_left_len + 1, from, count * sizeof(NodeHeader*));
+  __builtin_memcpy(to + old_left_len + 1, from, count * EDGE_BYTES);
   relink(left, to, old_left_len + 1, old_left_len + count);
-  __builtin_memmove(from, from + count, (old_right_len - count + 1) * sizeof(NodeHeader*));
+  __builtin_memmove(from, from + count, (old_right_len - count + 1) * EDGE_BYTES);
   relink(right, from, 0, old_right_len - count);
 }
 
@@ -156,7 +160,7 @@ void move_edge_suffix(NodeHeader* left, usize index, usize len, NodeHeader* righ
   NodeHeader** from = edges(left, layout);
   NodeHeader** to = edges(right, layout);
   const usize count = len - index;
-  __builtin_memcpy(to + 1, from + index + 1, count * sizeof(NodeHeader*));
+  __builtin_memcpy(to + 1, from + index + 1, count * EDGE_BYTES);
   relink(right, to, 1, count);
 }
 

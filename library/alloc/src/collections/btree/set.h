@@ -299,7 +299,7 @@ public:
   bool is_disjoint(const BTreeSet& other) const { return intersection(other).next().is_none(); }
 
   friend bool operator==(const BTreeSet& a, const BTreeSet& b)
-    requires requires(const T& x) { x == x; }
+    requires requires(const T& x, const T& y) { x == y; }
   {
     return a.map_ == b.map_;
   }

@@ -131,7 +131,7 @@ public:
     return Ok(BufReader(detail::ReadBuffer(storage.release_value()), ::std::move(inner)));
   }
 
-  BufReader(BufReader &&) = default;
+  BufReader(BufReader &&) noexcept(::std::is_nothrow_move_constructible_v<R>) = default;
   BufReader &operator=(BufReader &&) = delete;
 
   const R &get_ref() const { return inner_; }

@@ -155,7 +155,7 @@ template <class W> class BufWriter final : public core::io::Write {
 public:
   explicit BufWriter(W inner) : BufWriter(DEFAULT_BUF_SIZE, ::std::move(inner)) {}
   BufWriter(usize capacity, W inner) : buf_(capacity), inner_(::std::move(inner)) {}
-  BufWriter(BufWriter &&) = default;
+  BufWriter(BufWriter &&) noexcept(::std::is_nothrow_move_constructible_v<W>) = default;
   BufWriter &operator=(BufWriter &&) = delete;
   ~BufWriter() { buf_.flush_on_drop(inner_); }
 

@@ -18,7 +18,7 @@ struct PairTable {
 };
 consteval PairTable make_pair_table() {
   PairTable table{};
-  for (u32 k = 0; k < 100; ++k) {
+  for (usize k = 0; k < 100; ++k) {
     table.bytes[2 * k] = static_cast<u8>('0' + k / 10);
     table.bytes[2 * k + 1] = static_cast<u8>('0' + k % 10);
   }
@@ -26,7 +26,7 @@ consteval PairTable make_pair_table() {
 }
 inline constexpr PairTable DECIMAL_PAIRS = make_pair_table();
 
-inline void put_pair(u8* at, u32 pair) { __builtin_memcpy(at, &DECIMAL_PAIRS.bytes[pair * 2], 2); }
+inline void put_pair(u8* at, u32 pair) { __builtin_memcpy(at, &DECIMAL_PAIRS.bytes[usize{pair} * 2], 2); }
 
 // Four digits per division: the divisions by the constants 10000 and 100
 // compile to reciprocal multiplications, and each pair is one table load.

@@ -448,7 +448,8 @@ private:
 
   u64 repr_;
 };
-static_assert(sizeof(Error) == 8 && alignof(Error) == 8);
+static_assert(sizeof(Error) == 8);
+static_assert(alignof(Error) == 8);
 
 namespace detail {
 template <usize N> struct MessageText {

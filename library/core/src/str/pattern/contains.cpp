@@ -95,7 +95,7 @@ template <bool Bounded>
   for (; at + 127 <= last_start; at += 128) {
     if (Bounded) {
       if (budget < 0) break;
-      budget += 2 * 128;
+      budget += isize{2} * 128;
     }
     const Words32 c0 = candidates_32(h + at, second, first, probe);
     const Words32 c1 = candidates_32(h + at + 32, second, first, probe);
@@ -135,7 +135,7 @@ template <bool Bounded>
   for (; at + 127 <= last_start; at += 128) {
     if (Bounded) {
       if (budget < 0) break;
-      budget += 2 * 128;
+      budget += isize{2} * 128;
     }
     const u64 low = equal_mask_64(load_64(h + at), first) & equal_mask_64(load_64(h + at + second), probe);
     const u64 high = equal_mask_64(load_64(h + at + 64), first) & equal_mask_64(load_64(h + at + 64 + second), probe);
@@ -186,7 +186,7 @@ usize probe_blocks(Probe& p, usize haystack_len, usize last_start, usize at, usi
         *resume = at;
         return haystack_len;
       }
-      p.budget += 2 * 64;
+      p.budget += isize{2} * 64;
     }
     const Mask16 c0 = p.candidates(at), c1 = p.candidates(at + 16), c2 = p.candidates(at + 32),
                  c3 = p.candidates(at + 48);

@@ -27,7 +27,8 @@ core::io::Result<usize> count(core::io::Result<isize> result) {
 // The slice views share the kernel's layout, so a list of them is passed
 // as it is.
 template <class View> Slice<struct iovec> as_iovecs(Slice<View> views) {
-  static_assert(sizeof(View) == sizeof(struct iovec) && alignof(View) == alignof(struct iovec));
+  static_assert(sizeof(View) == sizeof(struct iovec));
+  static_assert(alignof(View) == alignof(struct iovec));
   static_assert(offsetof(struct iovec, iov_base) == 0 && offsetof(struct iovec, iov_len) == sizeof(void *));
   return Slice<struct iovec>(reinterpret_cast<const struct iovec *>(views.data()), views.len());
 }

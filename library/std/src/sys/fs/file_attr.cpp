@@ -98,4 +98,9 @@ core::io::Result<FileAttr> fstat(int fd) {
   return stat_with(fd, "", AT_EMPTY_PATH, [&](struct ::stat64* buf) { return sys::fs::fstat64(fd, buf); });
 }
 
+core::io::Result<FileAttr> lstat_at(int dirfd, core::ffi::CStr path) {
+  return stat_with(dirfd, path.as_ptr(), AT_SYMLINK_NOFOLLOW,
+                   [&](struct ::stat64* buf) { return sys::fs::fstatat64(dirfd, path.as_ptr(), buf, AT_SYMLINK_NOFOLLOW); });
+}
+
 } // namespace vesk::std::sys::fs

@@ -53,5 +53,8 @@ constexpr u64 make_dev(u64 major, u64 minor) {
 [[gnu::visibility("default")]] core::io::Result<FileAttr> stat(core::ffi::CStr path);
 [[gnu::visibility("default")]] core::io::Result<FileAttr> lstat(core::ffi::CStr path);
 [[gnu::visibility("default")]] core::io::Result<FileAttr> fstat(int fd);
+// The name `path` relative to the directory `dirfd`, not following a final
+// symbolic link (statx, else fstatat64).
+[[gnu::visibility("default")]] core::io::Result<FileAttr> lstat_at(int dirfd, core::ffi::CStr path);
 
 } // namespace vesk::std::sys::fs

@@ -43,4 +43,20 @@ struct OpenOptions {
 [[gnu::visibility("default")]] core::io::Result<os::fd::OwnedFd> open_c(core::ffi::CStr path,
                                                                         const OpenOptions& options);
 
+// The directory `path` (O_DIRECTORY), opened as `options` say. Write,
+// append, create and truncate fail with InvalidInput before any call:
+// the kernel would refuse them for a directory, some of them only after
+// creating a regular file.
+[[gnu::visibility("default")]] core::io::Result<os::fd::OwnedFd> open_dir_c(core::ffi::CStr path,
+                                                                            const OpenOptions& options);
+// The directory `path` for naming what is under it only (O_PATH |
+// O_DIRECTORY): no read access is needed.
+[[gnu::visibility("default")]] core::io::Result<os::fd::OwnedFd> open_for_traversal_c(core::ffi::CStr path);
+// `name` relative to the open directory `dirfd` (openat), as `options`
+// say; a directory (with the checks of `open_dir_c`) when `directory`.
+enum class OpenAtKind : u8 { File, Directory };
+[[gnu::visibility("default")]] core::io::Result<os::fd::OwnedFd> open_at_c(int dirfd, core::ffi::CStr name,
+                                                                           const OpenOptions& options,
+                                                                           OpenAtKind kind);
+
 } // namespace vesk::std::sys::fs

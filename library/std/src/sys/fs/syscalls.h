@@ -3,7 +3,8 @@
 // Every file-level and path-level call of the file code (statx, the stat64
 // family, ftruncate64, fsync, fdatasync, fchmod, chmod, fchmodat, flock,
 // futimens, utimensat, the ownership calls, chroot, mkfifo, lseek64,
-// readlink) goes through the table that `SYSCALLS` points at, which is
+// readlink, the kernel copies, the directory streams and the calls that
+// create, remove, rename and link names) goes through the table that `SYSCALLS` points at, which is
 // `DEFAULT_SYSCALLS` unless a test installs its own with
 // `replace_syscalls`. Opening goes through the descriptor table
 // (sys/fd/syscalls.h), whose `open64` it shares with pipes and devices.
@@ -20,6 +21,7 @@
 #include "core/src/io/error/error.h"
 #include "std/src/sys/pal/unix/cvt.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -49,6 +51,35 @@ struct Syscalls {
   int (*mkfifo)(const char* path, mode_t mode);
   off64_t (*lseek64)(int fd, off64_t offset, int whence);
   ssize_t (*readlink)(const char* path, char* buffer, size_t size);
+  // The kernel copies (sys/io/kernel_copy.h). copy_file_range is glibc's
+  // where this glibc has it (looked up once), else the system call.
+  ssize_t (*copy_file_range)(int in_fd, off64_t* in_offset, int out_fd, off64_t* out_offset, size_t length,
+                             unsigned int flags);
+  ssize_t (*sendfile64)(int out_fd, int in_fd, off64_t* offset, size_t count);
+  ssize_t (*splice)(int in_fd, off64_t* in_offset, int out_fd, off64_t* out_offset, size_t length,
+                    unsigned int flags);
+  // Directories: streams, creation and removal, names relative to an open
+  // directory.
+  DIR* (*opendir)(const char* path);
+  DIR* (*fdopendir)(int fd);
+  struct ::dirent64* (*readdir64)(DIR* stream);
+  int (*closedir)(DIR* stream);
+  int (*dirfd)(DIR* stream);
+  int (*fstatat64)(int dirfd, const char* path, struct ::stat64* buffer, int flags);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*mkdirat)(int dirfd, const char* path, mode_t mode);
+  int (*rmdir)(const char* path);
+  int (*unlink)(const char* path);
+  int (*unlinkat)(int dirfd, const char* path, int flags);
+  int (*openat64)(int dirfd, const char* path, int flags, mode_t mode);
+  // Names and links.
+  int (*rename)(const char* from, const char* to);
+  int (*renameat)(int from_dirfd, const char* from, int to_dirfd, const char* to);
+  int (*linkat)(int from_dirfd, const char* from, int to_dirfd, const char* to, int flags);
+  int (*symlink)(const char* target, const char* link);
+  // glibc's realpath with a null buffer: the result is malloc'd, and freed
+  // by `free_realpath`.
+  char* (*realpath)(const char* path, char* resolved);
 };
 
 [[gnu::visibility("default")]] extern const Syscalls DEFAULT_SYSCALLS;
@@ -106,5 +137,48 @@ inline core::io::Result<i64> lseek64(int fd, i64 offset, int whence) {
 inline core::io::Result<isize> readlink(const char* path, char* buffer, usize size) {
   return pal::cvt<isize>(syscalls().readlink(path, buffer, size));
 }
+inline core::io::Result<isize> copy_file_range(int in_fd, int out_fd, usize length) {
+  return pal::cvt<isize>(syscalls().copy_file_range(in_fd, nullptr, out_fd, nullptr, length, 0));
+}
+inline core::io::Result<isize> sendfile64(int out_fd, int in_fd, usize count) {
+  return pal::cvt<isize>(syscalls().sendfile64(out_fd, in_fd, nullptr, count));
+}
+inline core::io::Result<isize> splice(int in_fd, int out_fd, usize length) {
+  return pal::cvt<isize>(syscalls().splice(in_fd, nullptr, out_fd, nullptr, length, 0));
+}
+inline core::io::Result<int> dirfd(DIR* stream) { return pal::cvt<int>(syscalls().dirfd(stream)); }
+inline core::io::Result<int> fstatat64(int dirfd, const char* path, struct ::stat64* buffer, int flags) {
+  return pal::cvt<int>(syscalls().fstatat64(dirfd, path, buffer, flags));
+}
+inline core::io::Result<int> mkdir(const char* path, mode_t mode) { return pal::cvt<int>(syscalls().mkdir(path, mode)); }
+inline core::io::Result<int> mkdirat(int dirfd, const char* path, mode_t mode) {
+  return pal::cvt<int>(syscalls().mkdirat(dirfd, path, mode));
+}
+inline core::io::Result<int> rmdir(const char* path) { return pal::cvt<int>(syscalls().rmdir(path)); }
+inline core::io::Result<int> unlink(const char* path) { return pal::cvt<int>(syscalls().unlink(path)); }
+inline core::io::Result<int> unlinkat(int dirfd, const char* path, int flags) {
+  return pal::cvt<int>(syscalls().unlinkat(dirfd, path, flags));
+}
+inline core::io::Result<int> openat64(int dirfd, const char* path, int flags, mode_t mode) {
+  return pal::cvt<int>(syscalls().openat64(dirfd, path, flags, mode));
+}
+inline core::io::Result<int> rename(const char* from, const char* to) { return pal::cvt<int>(syscalls().rename(from, to)); }
+inline core::io::Result<int> renameat(int from_dirfd, const char* from, int to_dirfd, const char* to) {
+  return pal::cvt<int>(syscalls().renameat(from_dirfd, from, to_dirfd, to));
+}
+inline core::io::Result<int> linkat(int from_dirfd, const char* from, int to_dirfd, const char* to, int flags) {
+  return pal::cvt<int>(syscalls().linkat(from_dirfd, from, to_dirfd, to, flags));
+}
+inline core::io::Result<int> symlink(const char* target, const char* link) {
+  return pal::cvt<int>(syscalls().symlink(target, link));
+}
+// The resolved name, allocated by glibc (release it with `free_realpath`).
+inline core::io::Result<char*> realpath(const char* path) {
+  char* resolved = syscalls().realpath(path, nullptr);
+  if (resolved == nullptr) return Err(pal::last_os_error());
+  return Ok(resolved);
+}
+// Releases what `realpath` returned.
+[[gnu::visibility("default")]] void free_realpath(char* resolved);
 
 } // namespace vesk::std::sys::fs

@@ -13,7 +13,8 @@ namespace vesk::std::sys::sync::futex {
 namespace {
 
 // The kernel reads the word; the atomic has the layout of a plain u32.
-static_assert(sizeof(Futex) == sizeof(u32) && alignof(Futex) == alignof(u32));
+static_assert(sizeof(Futex) == sizeof(u32));
+static_assert(alignof(Futex) == alignof(u32));
 
 u32* word_address(const Futex* word) { return reinterpret_cast<u32*>(const_cast<Futex*>(word)); }
 

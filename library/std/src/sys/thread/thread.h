@@ -28,7 +28,7 @@
 #pragma once
 
 #include "alloc/src/boxed/box.h"
-#include "alloc/src/boxed/box_fn.h"
+#include "alloc/src/boxed/box_fn_once.h"
 #include "core/src/io/error/error.h"
 #include "core/src/primitive/int.h"
 #include "core/src/sync/atomic.h"
