@@ -481,6 +481,8 @@ void environment_and_hooks() {
   print_caught(vesk::panic::catch_unwind([] { return Vec<int>().as_slice()[1]; }));
   (void)vesk::panic::take_hook();
   print(format_args<"\n">());
+}
+
 // Spawned threads: a named one that returns a value, one that panics (its
 // payload comes back through join; the report goes to standard error),
 // scoped threads that fill a local array, a spawn hook, and a park/unpark
