@@ -139,6 +139,10 @@ for peer in ("std_filesystem", "readdir"):
 TARGETS.append(("remove_dir_all of 10,000 files at most 1.1x rm -rf", "remove_dir_all_10k", "rm_rf", 1.1))
 TARGETS.append(("var at most 1.5x getenv and a copy of the value, the lock included", "env_var", "getenv_copy", 1.5))
 TARGETS.append(("var_os at most 1.5x getenv and a copy of the value, the lock included", "env_var_os", "getenv_copy", 1.5))
+TARGETS.append(("channel ping-pong at most 1.0x a std::mutex + std::condition_variable queue",
+                "channel_ping_pong", "std_condition_variable", 1.0))
+TARGETS.append(("channel stream of 4096 messages at most 1.0x a std::mutex + std::condition_variable queue",
+                "channel_stream", "std_condition_variable", 1.0))
 TARGETS.append(("spawn and join at most 1.05x std::thread", "spawn_join", "std_thread", 1.05))
 TARGETS.append(("spawn and join at most 1.05x pthread_create/pthread_join", "spawn_join", "pthread", 1.05))
 

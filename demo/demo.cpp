@@ -483,6 +483,73 @@ void environment_and_hooks() {
   print(format_args<"\n">());
 }
 
+
+// Channels and barriers: three producers send into one unbounded channel
+// and the receiver sees each producer's messages in order; a bounded
+// channel refuses a message when full; a rendezvous hands each message
+// straight to the receiver; a barrier lets four threads meet three times.
+struct Producer {
+  vesk::sync::mpsc::Sender<u32> sender;
+  u32 first;
+};
+
+void* produce(void* argument) {
+  Producer* producer = static_cast<Producer*>(argument);
+  for (u32 i = 0; i < 5; ++i) (void)producer->sender.send(producer->first + i);
+  // Drop this thread's sender: the channel disconnects after the last one.
+  { auto done = ::std::move(producer->sender); }
+  return nullptr;
+}
+
+vesk::sync::Barrier MEETING(4);
+vesk::sync::Mutex<u32> LEADERS;
+
+void* meet(void*) {
+  for (int cycle = 0; cycle < 3; ++cycle)
+    if (MEETING.wait().is_leader()) *LEADERS.lock().unwrap() += 1;
+  return nullptr;
+}
+
+void* answer_once(void* argument) {
+  auto* sender = static_cast<vesk::sync::mpsc::SyncSender<u32>*>(argument);
+  (void)sender->send(42); // returns once the receiver has the message
+  return nullptr;
+}
+
+void channels_and_barriers() {
+  auto [sender, receiver] = vesk::sync::mpsc::channel<u32>();
+  Producer producers[3] = {{sender.clone(), 100}, {sender.clone(), 200}, {sender.clone(), 300}};
+  { auto ours = ::std::move(sender); }
+  pthread_t threads[4];
+  for (int i = 0; i < 3; ++i) (void)pthread_create(&threads[i], nullptr, produce, &producers[i]);
+  u32 received = 0, last[3] = {0, 0, 0};
+  bool in_order = true;
+  for (u32 message : receiver.iter()) {
+    const u32 producer = message / 100 - 1;
+    if (last[producer] != 0 && message != last[producer] + 1) in_order = false;
+    last[producer] = message;
+    ++received;
+  }
+  for (int i = 0; i < 3; ++i) (void)pthread_join(threads[i], nullptr);
+  print(format_args<"channel      3 producers x 5 messages: {} received, in each producer's order: {}\n">(
+      received, in_order));
+  print(format_args<"             after the last sender: {}\n">(receiver.recv().error()));
+
+  auto bounded = vesk::sync::mpsc::sync_channel<u32>(1);
+  (void)bounded.sender.send(1);
+  print(format_args<"             bound 1, second try_send: {}\n">(bounded.sender.try_send(2).error()));
+  print(format_args<"             {}\n">(
+      vesk::sync::mpsc::channel<u32>().receiver.recv_timeout(vesk::time::Duration::from_millis(1)).error()));
+
+  auto rendezvous = vesk::sync::mpsc::sync_channel<u32>(0);
+  (void)pthread_create(&threads[0], nullptr, answer_once, &rendezvous.sender);
+  print(format_args<"             rendezvous: {}\n">(rendezvous.receiver.recv().unwrap()));
+  (void)pthread_join(threads[0], nullptr);
+
+  for (pthread_t& thread : threads) (void)pthread_create(&thread, nullptr, meet, nullptr);
+  for (pthread_t& thread : threads) (void)pthread_join(thread, nullptr);
+  print(format_args<"barrier      4 threads, 3 cycles: {} leaders\n\n">(*LEADERS.lock().unwrap()));
+}
 // Spawned threads: a named one that returns a value, one that panics (its
 // payload comes back through join; the report goes to standard error),
 // scoped threads that fill a local array, a spawn hook, and a park/unpark
@@ -551,6 +618,7 @@ int main(int argc, char** argv) {
   paths_and_files();
   directories_and_copies();
   environment_and_hooks();
+  channels_and_barriers();
   spawning_threads();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {

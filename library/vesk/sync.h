@@ -11,11 +11,24 @@
 // - OnceCell<T>, LazyCell<T, F>: the single-threaded counterparts.
 //
 // Nothing here allocates; every uncontended operation is inline.
+//
+// - Barrier: a fixed number of threads meet; `wait()` says which one is
+//   the leader of each cycle; reusable for any number of cycles.
+// - mpsc: message channels with many senders and one receiver, in the
+//   order each sender sent. `mpsc::channel<T>()` is unbounded (its queue
+//   allocates and grows); `mpsc::sync_channel<T>(n)` holds at most n
+//   messages (the shared block allocates), and n = 0 makes every send a
+//   rendezvous with the receiver. A send fails only once the receiver is
+//   gone, handing the message back (SendError, TrySendError); a receive
+//   fails once the channel is empty and every sender is gone (RecvError,
+//   TryRecvError, RecvTimeoutError). Messages must be nothrow-movable.
 #pragma once
 
 #include "core/src/cell/lazy_cell.h"
 #include "core/src/cell/once_cell.h"
 #include "std/src/sync/sync.h"
+#include "std/src/sync/barrier.h"
+#include "std/src/sync/mpsc/channel.h"
 
 namespace vesk::sync {
 
@@ -46,5 +59,23 @@ using std::sync::nonpoison::RwLockReadGuard;
 using std::sync::nonpoison::RwLockWriteGuard;
 using std::sync::nonpoison::WouldBlock;
 } // namespace nonpoison
+
+using std::sync::Barrier;
+using std::sync::BarrierWaitResult;
+
+namespace mpsc {
+using std::sync::mpsc::channel;
+using std::sync::mpsc::Channel;
+using std::sync::mpsc::Receiver;
+using std::sync::mpsc::RecvError;
+using std::sync::mpsc::RecvTimeoutError;
+using std::sync::mpsc::SendError;
+using std::sync::mpsc::Sender;
+using std::sync::mpsc::sync_channel;
+using std::sync::mpsc::SyncChannel;
+using std::sync::mpsc::SyncSender;
+using std::sync::mpsc::TryRecvError;
+using std::sync::mpsc::TrySendError;
+} // namespace mpsc
 
 } // namespace vesk::sync
