@@ -151,6 +151,8 @@ for target in ("devnull", "file", "pipe"):
                     f"println_{target}", "printf", 1.0))
 TARGETS.append(("start-up and shut-down of an empty program through lang_start_internal at most 1.1x an empty C main",
                 "startup_empty", "c_main", 1.1))
+TARGETS.append(("spawn and join at most 1.05x std::thread", "spawn_join", "std_thread", 1.05))
+TARGETS.append(("spawn and join at most 1.05x pthread_create/pthread_join", "spawn_join", "pthread", 1.05))
 
 # Rows follow these orders; names not listed come after, alphabetically.
 OPERATION_ORDER = ["fmt_write", "int_digits", "int_display", "int_lower_hex", "from_utf8", "count_chars",

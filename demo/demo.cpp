@@ -636,6 +636,55 @@ void standard_streams() {
   println<"">();
 }
 
+// Spawned threads: a named one that returns a value, one that panics (its
+// payload comes back through join; the report goes to standard error),
+// scoped threads that fill a local array, a spawn hook, and a park/unpark
+// hand-off.
+void spawning_threads() {
+  print(format_args<"spawned threads:\n">());
+  auto named = vesk::thread::Builder().name(String::from("adder")).stack_size(64 * 1024).spawn([] {
+    const vesk::thread::Thread me = vesk::thread::current();
+    u64 sum = 0;
+    for (u64 i = 1; i <= 1000; ++i) sum += i;
+    return sum + (me.name().is_some() && *me.name() == Str("adder") ? 0 : 1);
+  });
+  if (named.is_ok())
+    print(format_args<"  thread 'adder' returned {}\n">(named.release_value().join().unwrap_or(0)));
+
+  auto failed = vesk::thread::spawn([] { return Option<int>().expect("the worker gave up"); });
+  auto outcome = ::std::move(failed).join();
+  if (outcome.is_err()) {
+    const vesk::thread::Payload payload = outcome.release_error();
+    print(format_args<"  a panicking thread's join: Err({:?})\n">(vesk::panic::payload_as_str(payload.as_ref())));
+  }
+
+  u64 squares[6] = {};
+  vesk::thread::scope([&](vesk::thread::Scope& s) {
+    for (u64 i = 0; i < 6; ++i) s.spawn([&squares, i] { squares[i] = i * i; });
+  });
+  print(format_args<"  six scoped threads wrote {:?}\n">(Slice<u64>(squares, 6)));
+
+  static u32 hook_calls = 0;
+  vesk::thread::spawn([] {
+    vesk::thread::add_spawn_hook([](const vesk::thread::Thread&) {
+      ++hook_calls;
+      return [] {};
+    });
+    vesk::thread::spawn([] { vesk::thread::spawn([] {}).join().unwrap(); }).join().unwrap();
+  }).join().unwrap();
+  print(format_args<"  a spawn hook ran for the child and, inherited, the grandchild: {} calls\n">(hook_calls));
+
+  static u32 ready = 0;
+  const vesk::thread::Thread me = vesk::thread::current();
+  auto waker = vesk::thread::spawn([&me] {
+    __atomic_store_n(&ready, 1, __ATOMIC_RELEASE);
+    me.unpark();
+  });
+  while (__atomic_load_n(&ready, __ATOMIC_ACQUIRE) == 0) vesk::thread::park();
+  ::std::move(waker).join().unwrap();
+  print(format_args<"  parked until another thread unparked this one\n\n">());
+}
+
 } // namespace
 
 int run_demo(int argc, char** argv) {
@@ -658,6 +707,7 @@ int run_demo(int argc, char** argv) {
   channels_and_barriers();
   cells_numbers_and_sets();
   standard_streams();
+  spawning_threads();
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       print(format_args<"argument {}:\n">(i));

@@ -18,6 +18,10 @@
 // - `into_raw`/`from_raw`: a handle as one pointer (the address of the
 //   fields, 16 bytes into the block) and back; the pointer owns the
 //   reference it was made from.
+// - `park()`, `park_timeout(d)`: block the thread until a token from
+//   `unpark` is there (consuming it), or at most `d`; only on the calling
+//   thread's own handle. `unpark()`: from any thread; leaves one token
+//   (park.h has the free functions and the rules).
 // Debug: Thread { id: ThreadId(1), name: Some("main"), .. }.
 //
 // Fatal errors: "thread OS id already set" when the kernel id is stored
@@ -28,6 +32,7 @@
 #include "core/src/option/option.h"
 #include "core/src/primitive/int.h"
 #include "core/src/str/str.h"
+#include "core/src/time/duration.h"
 #include "std/src/thread/id.h"
 #include "std/src/thread/thread_name_string.h"
 #include "core/src/sync/atomic.h"
@@ -108,6 +113,11 @@ public:
   bool set_os_id(u64 os_id) const;
   // The parker's futex word, for the parking code.
   core::sync::atomic::Atomic<i32> &parker() const { return inner_->parker; }
+  // Parking (park.cpp). `park` and `park_timeout` only on the calling
+  // thread's own handle; `unpark` from anywhere.
+  void park() const;
+  void park_timeout(core::time::Duration timeout) const;
+  void unpark() const;
 
   // The handle as one pointer, owning this handle's reference.
   void *into_raw() && { return ::std::exchange(inner_, nullptr); }
