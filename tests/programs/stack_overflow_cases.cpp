@@ -17,9 +17,12 @@
 //   no_guard_page      a thread whose stack has no guard page; prints the
 //                      panic's message
 //   registry           a spawned named thread's registration; prints "ok"
+//   entry_recursion    unbounded recursion in a main run through the
+//                      runtime entry, which sets the detection up itself
 
 #include "alloc/src/string/string.h"
 #include "std/src/panic/catch_unwind.h"
+#include "std/src/rt/run_main.h"
 #include "std/src/sys/pal/unix/stack_overflow.h"
 #include "std/src/sys/thread/os_id.h"
 #include "std/src/thread/builder.h"
@@ -188,5 +191,7 @@ int run(const char *which) {
 int main(int argc, char **argv) {
   if (argc < 2)
     return 2;
+  if (strcmp(argv[1], "entry_recursion") == 0)
+    return vesk::std::rt::run_main(argc, argv, [] { return recurse(0); });
   return run(argv[1]);
 }

@@ -32,6 +32,7 @@ TEST(StackOverflow, OverflowIsReportedWithTheThreadsNameAndAborts) {
   };
   const Case cases[] = {
       {"main_recursion", "main"},
+      {"entry_recursion", "main"},
       {"spawned_unnamed", "<unknown>"},
       {"spawned_named", "deep"},
   };

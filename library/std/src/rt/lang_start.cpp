@@ -7,6 +7,7 @@
 #include "std/src/sys/args/unix.h"
 #include "std/src/sys/exit/exit.h"
 #include "std/src/sys/pal/unix/init.h"
+#include "std/src/sys/pal/unix/stack_overflow.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/thread/main_thread.h"
 
@@ -18,9 +19,7 @@ void init(i64 argc, const char* const* argv, u8 sigpipe) {
   thread::record_main_thread();
   sys::pal::sanitize_standard_fds();
   sys::pal::reset_sigpipe(sigpipe, Location::caller());
-  // FIXME: main-thread stack-overflow handler: installing the guard-page
-  // report for this thread (sys/pal/unix/stack_overflow.h) belongs here,
-  // after the SIGPIPE policy and before the arguments.
+  sys::pal::stack_overflow::init();
   sys::args::init(static_cast<isize>(argc), argv);
 }
 
