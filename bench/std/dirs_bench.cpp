@@ -36,11 +36,23 @@ namespace sfs = ::std::filesystem;
 constexpr size_t COPY_SIZE = 64u << 20;
 constexpr int LISTED = 10000;
 
+::std::string& made_dir() {
+  static ::std::string dir;
+  return dir;
+}
+// The 64 MiB file and the 10,000 entries go when the program ends.
+void remove_bench_dir() {
+  ::std::error_code ignored;
+  if (!made_dir().empty()) sfs::remove_all(made_dir(), ignored);
+}
+
 const ::std::string& bench_dir() {
   static const ::std::string dir = [] {
     const char* tmp = ::getenv("TMPDIR");
     ::std::string p = ::std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vesk_bench_dirs_XXXXXX";
     if (::mkdtemp(p.data()) == nullptr) return ::std::string();
+    made_dir() = p;
+    ::atexit(remove_bench_dir);
     const int fd = ::open((p + "/source").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ::std::string block(1 << 20, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + 3);
