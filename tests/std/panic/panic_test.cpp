@@ -285,23 +285,15 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   }
 }
 
-// How the C++ runtime's terminate path ends a panic that reaches a noexcept
-// frame of a C++ program. clang guards such a frame with a catch-all pad
-// that hands the exception to the runtime's __cxa_begin_catch and
-// std::terminate; the runtime's handler takes our exception for a
-// dependent C++ one and reads the word before it, which must lead to the
-// panic's type record (it once led into the heap: a segfault). The handler
-// then rethrows, catches and destroys it, which our cleanup reports. g++'s
-// personality routine calls std::terminate directly for an exception that
-// is not C++'s, which reads nothing of ours.
-::std::string terminate_tail() {
-#if defined(__clang__)
-  return escape("terminate called after throwing an instance of 'panic in a function that cannot unwind'\n"
-                "fatal runtime error: Vesk panics must be rethrown, aborting\n");
-#else
-  return escape("terminate called without an active exception\n");
-#endif
-}
+// What the library reports when a panic reaches the C++ runtime's
+// terminate path: its handler, installed by the first panic, sees a panic
+// in flight on the thread. g++-built programs used to end with the
+// runtime's "terminate called without an active exception", since g++'s
+// personality routine calls the terminate path directly for an exception
+// that is not C++'s.
+const ::std::string CANNOT_UNWIND =
+    REPORT + escape("library/core/src/panicking/panicking.cpp:225:5:\npanic in a function that cannot unwind\n"
+                    "thread caused non-unwinding panic. aborting.\n");
 
 // A noexcept frame run by the library's personality routine. g++ gives it
 // no call site for the panic to cross: the search fails and the raise
@@ -312,7 +304,7 @@ TEST(PanicAborts, APanicCannotCrossANoexceptFrame) {
   const auto result = run_program("noexcept_crossing", {}, &env);
   EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;
 #if defined(__clang__)
-  const ::std::string tail = terminate_tail();
+  const ::std::string tail = CANNOT_UNWIND;
 #else
   const ::std::string tail = escape("fatal runtime error: failed to initiate panic, error 3, aborting\n");
 #endif
@@ -323,22 +315,38 @@ TEST(PanicAborts, APanicCannotCrossANoexceptFrame) {
 // Ordinary C++ frames with the C++ runtime's personality routine: a
 // destructor that is implicitly noexcept, and one that panics while another
 // panic unwinds. Both abort, never by a signal other than SIGABRT.
+//
+// With the runtime's own handler put back (`own_handler`), clang's pad has
+// handed it our exception, which it takes for a dependent C++ one: it reads
+// the word before the object, which must lead to the panic's type record
+// (it once led into the heap: a segfault), then rethrows, catches and
+// destroys the exception, which our cleanup reports. g++'s path hands it
+// nothing.
 TEST(PanicAborts, APanicReachingTheCxxTerminatePathAborts) {
   const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
+#if defined(__clang__)
+  const ::std::string runtime_report =
+      escape("terminate called after throwing an instance of 'panic in a function that cannot unwind'\n"
+             "fatal runtime error: Vesk panics must be rethrown, aborting\n");
+#else
+  const ::std::string runtime_report = escape("terminate called without an active exception\n");
+#endif
   const struct {
     const char* name;
     ::std::string reports;
   } cases[] = {
-      {"noexcept_destructor", REPORT + escape("cases.vsk:11:1:\nfrom a noexcept destructor\n" + NOTE)},
+      {"noexcept_destructor", REPORT + escape("cases.vsk:11:1:\nfrom a noexcept destructor\n" + NOTE) + CANNOT_UNWIND},
       {"panic_while_unwinding",
-       REPORT + escape("cases.vsk:11:1:\nfirst\n" + NOTE) + REPORT + escape("cases.vsk:11:1:\nsecond\n")},
+       REPORT + escape("cases.vsk:11:1:\nfirst\n" + NOTE) + REPORT + escape("cases.vsk:11:1:\nsecond\n") +
+           CANNOT_UNWIND},
+      {"own_handler",
+       REPORT + escape("cases.vsk:11:1:\ncaught\n" + NOTE) + REPORT +
+           escape("cases.vsk:11:1:\nfrom a noexcept destructor\n") + runtime_report},
   };
   for (const auto& c : cases) {
     const auto result = run_program("cxx_terminate", {c.name}, &env);
     EXPECT_TRUE(result.killed_by(SIGABRT)) << c.name << ": status " << result.status;
-    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.reports + terminate_tail())))
-        << c.name << ": stderr was\n"
-        << result.err;
+    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.reports))) << c.name << ": stderr was\n" << result.err;
   }
 }
 

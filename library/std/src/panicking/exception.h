@@ -16,12 +16,16 @@
 // "primary exception" that pointer leads to. The prefix makes that read
 // land on a record of ours, whose type is named "panic in a function that
 // cannot unwind", so the program reports that name and aborts instead of
-// following a heap word.
+// following a heap word. That name is what the C++ runtime's own handler
+// prints; the handler the library installs in front of it
+// (`sys/cxxabi/terminate.h`) reports the panic itself and never reads it,
+// so the prefix matters when a program has replaced that handler.
 #pragma once
 
 #include "alloc/src/boxed/any_box.h"
 #include "alloc/src/panicking/payload.h"
 #include "core/src/primitive/int.h"
+#include "std/src/sys/cxxabi/terminate.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
 #include <cstddef>
@@ -103,6 +107,9 @@ void exception_cleanup(_Unwind_Reason_Code reason, _Unwind_Exception* header);
 // destructor is alive across the raise: a landing pad here would stop the
 // cleanup phase in this frame for nothing.
 [[gnu::always_inline]] inline u32 raise_exception(RawPayload cause) {
+  // Where the panic meets a C++ program's noexcept frame, the C++ runtime's
+  // terminate handler decides what is reported.
+  sys::cxxabi::ensure_terminate_handler();
   u8* memory = __veskc::__vesk_alloc(sizeof(ExceptionBlock), alignof(ExceptionBlock));
   if (memory == nullptr) [[unlikely]] {
     { alloc::boxed::AnyBox dropped = cause.into_box(); }
