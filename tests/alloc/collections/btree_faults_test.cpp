@@ -266,7 +266,6 @@ struct MadeKey {
     ++made;
     return MadeKey{v};
   }
-  friend auto operator<=>(const MadeKey&, const MadeKey&) = default;
 };
 struct MadeKeyOrder {
   auto operator()(const MadeKey& a, const MadeKey& b) const { return a.value <=> b.value; }
