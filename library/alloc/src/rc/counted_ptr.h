@@ -209,8 +209,8 @@ public:
   }
 
   friend bool operator==(const CountedPtr& a, const CountedPtr& b)
-    requires requires(typename Shape::Ref x) {
-      { x == x } -> ::std::convertible_to<bool>;
+    requires requires(typename Shape::Ref x, typename Shape::Ref y) {
+      { x == y } -> ::std::convertible_to<bool>;
     }
   {
     return a.get() == b.get();

@@ -27,7 +27,7 @@ namespace vesk::std::thread {
 template <class T> class JoinHandle {
 public:
   explicit JoinHandle(detail::JoinInner<T> inner) : inner_(::std::move(inner)) {}
-  JoinHandle(JoinHandle &&) = default;
+  JoinHandle(JoinHandle &&) noexcept = default;
   JoinHandle &operator=(JoinHandle &&) = delete;
 
   core::result::Result<T, Payload> join() && { return ::std::move(inner_).join(); }
@@ -41,7 +41,7 @@ private:
 template <class T> class ScopedJoinHandle {
 public:
   explicit ScopedJoinHandle(detail::JoinInner<T> inner) : inner_(::std::move(inner)) {}
-  ScopedJoinHandle(ScopedJoinHandle &&) = default;
+  ScopedJoinHandle(ScopedJoinHandle &&) noexcept = default;
   ScopedJoinHandle &operator=(ScopedJoinHandle &&) = delete;
 
   core::result::Result<T, Payload> join() && { return ::std::move(inner_).join(); }

@@ -9,7 +9,7 @@ namespace {
 // 0 until the first spawn without a stack size.
 constinit core::sync::atomic::Atomic<usize> MIN{0};
 
-constexpr usize DEFAULT_MIN_STACK_SIZE = 2 * 1024 * 1024;
+constexpr usize DEFAULT_MIN_STACK_SIZE = usize{2} * 1024 * 1024;
 
 } // namespace
 

@@ -11,7 +11,8 @@ using core::sync::atomic::memory_order_release;
 
 // The futex calls take the word as unsigned; the kernel sees the same 32
 // bits either way, and -1 is all ones.
-static_assert(sizeof(Parker) == sizeof(futex::Futex) && alignof(Parker) == alignof(futex::Futex));
+static_assert(sizeof(Parker) == sizeof(futex::Futex));
+static_assert(alignof(Parker) == alignof(futex::Futex));
 const futex::Futex *as_futex(const Parker &word) { return reinterpret_cast<const futex::Futex *>(&word); }
 constexpr u32 PARKED_BITS = static_cast<u32>(PARKED);
 
