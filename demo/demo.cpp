@@ -42,8 +42,7 @@ void numbers_table() {
   print(format_args<"{:>12} {:>12} {:>14} {:>34}\n">(Str("decimal"), Str("hex"), Str("octal"), Str("binary")));
   print(format_args<"{:-<75}\n">(Str("")));
   const u32 values[] = {0, 7, 42, 255, 4096, 65535, 1000000, 4294967295u};
-  for (const u32 value : values)
-    print(format_args<"{:>12} {:>#12x} {:>#14o} {:>#34b}\n">(value, value, value, value));
+  for (const u32 value : values) print(format_args<"{:>12} {:>#12x} {:>#14o} {:>#34b}\n">(value, value, value, value));
   print(format_args<"{:-<75}\n\n">(Str("")));
 
   print(format_args<"u128 max      {}\n">(~u128{0}));
@@ -65,8 +64,9 @@ void heap_and_text() {
   for (u64 k = 1; k <= 5; ++k) squares.push(k * k);
   for (const u64 square : squares.as_slice()) line.push_str(format(format_args<" {}">(square)).as_str());
   print(format_args<"owned text   {} (capacity {})\n">(line.as_str(), line.capacity()));
-  print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"), vesk::string::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
-                                                   vesk::string::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
+  print(format_args<"case mapping {} -> {} / {}\n">(Str("Straße ΣΊΣΥΦΟΣ"),
+                                                    vesk::string::to_uppercase("Straße ΣΊΣΥΦΟΣ").as_str(),
+                                                    vesk::string::to_lowercase("Straße ΣΊΣΥΦΟΣ").as_str()));
 }
 
 // Owning pointers: a boxed text keeps its block, a shared text counts its
@@ -76,7 +76,7 @@ void owning_pointers() {
   const void* block = word.as_bytes().data();
   const vesk::boxed::Box<Str> boxed = word.into_boxed_str();
   print(format_args<"boxed text   {:?}, {} bytes, same block: {}\n">(boxed, boxed->len(),
-                                                                  boxed->data() == block ? Str("yes") : Str("no")));
+                                                                     boxed->data() == block ? Str("yes") : Str("no")));
   const vesk::boxed::Box<str::CStr> c_text = vesk::string::CString::make(Str("for C")).unwrap().into_boxed_c_str();
   print(format_args<"             {:?} with its NUL: {} bytes\n">(c_text, c_text.len()));
 
@@ -112,7 +112,7 @@ void searching_text() {
   auto words = str::rsplit("one two three", Char(U' '));
   for (auto word = words.next(); word.is_some(); word = words.next()) print(format_args<" {}">(*word));
   print(format_args<"\n             replace: {} / {}\n\n">(vesk::string::replace("a-b-c", "-", " + ").as_str(),
-                                                      vesk::string::replace("ab", "", "|").as_str()));
+                                                           vesk::string::replace("ab", "", "|").as_str()));
 }
 
 // Sorting in place: the stable sort keeps equal keys in their order, the
@@ -165,19 +165,22 @@ void parsing_numbers() {
     else
       print(format_args<"  {:>22} -> {} ({:?})\n">(text, parsed.error(), parsed.error()));
   }
-  print(format_args<"  hexadecimal 7fffffffffffffff -> {}\n">(vesk::num::from_str_radix<u64>("7fffffffffffffff", 16).value()));
+  print(format_args<"  hexadecimal 7fffffffffffffff -> {}\n">(
+      vesk::num::from_str_radix<u64>("7fffffffffffffff", 16).value()));
   print(format_args<"  300 as u8 -> {:?}\n">(vesk::num::try_from_int<u8>(300).error()));
   print(format_args<"floats (correctly rounded, as bits)\n">());
   const Str floats[] = {"0.1", "1e23", "-inf", "4.9e-324", "1e400", "", "1.5e"};
   for (const Str text : floats) {
     const auto parsed = vesk::num::parse_f64(text);
     if (parsed.is_ok())
-      print(format_args<"  {:>10} -> {:#018x} ({:e})\n">(text, __builtin_bit_cast(u64, parsed.value()), parsed.value()));
+      print(
+          format_args<"  {:>10} -> {:#018x} ({:e})\n">(text, __builtin_bit_cast(u64, parsed.value()), parsed.value()));
     else
       print(format_args<"  {:>10} -> {}\n">(text, parsed.error()));
   }
   // Exactly halfway between two binary32 values: the tie goes to even.
-  print(format_args<"  524288.03125 as f32 -> {:#x}\n">(__builtin_bit_cast(u32, vesk::num::parse_f32("524288.03125").value())));
+  print(format_args<"  524288.03125 as f32 -> {:#x}\n">(
+      __builtin_bit_cast(u32, vesk::num::parse_f32("524288.03125").value())));
 }
 
 // Floats: the shortest text that reads back as the same value, or exactly
@@ -190,7 +193,8 @@ void float_text() {
   print(format_args<"  0.1 + 0.2 = {}, 0.1f + 0.2f = {}\n">(0.1 + 0.2, 0.1f + 0.2f));
   print(format_args<"  0.125 and 0.375 to two places (halves go to even): {:.2} {:.2}\n">(0.125, 0.375));
   print(format_args<"  0.1 exactly: {:.60}\n">(0.1));
-  print(format_args<"  f16 65504 and its smallest step up from 1: {} {}\n">(f16::from_bits(0x7BFF), f16::from_bits(0x3C01)));
+  print(format_args<"  f16 65504 and its smallest step up from 1: {} {}\n">(f16::from_bits(0x7BFF),
+                                                                            f16::from_bits(0x3C01)));
   print(format_args<"  padded: [{:+010.3}] [{:^9}] [{:E}]\n">(-2.5, 1.5, 1234.5));
 }
 
@@ -219,9 +223,7 @@ void caught_panics() {
 struct ConfigError {
   u32 line;
   io::Error cause;
-  Option<io::ErrorRef> source() const {
-    return io::ErrorRef(&cause, io::error_vtable_of<io::Error>());
-  }
+  Option<io::ErrorRef> source() const { return io::ErrorRef(&cause, io::error_vtable_of<io::Error>()); }
   void provide(vesk::error::Request& request) const { request.provide_value<u32>(line); }
 };
 
@@ -276,9 +278,9 @@ void randomness_and_processor() {
   const vesk::random::RandomState seed = vesk::random::RandomState::make();
   print(format_args<"  a hash table seed: {:?} (keys {:#018x}, {:#018x})\n">(seed, seed.k0(), seed.k1()));
   print(format_args<"  this processor runs:">());
-  for (vesk::arch::Feature feature : {vesk::arch::Feature::sse4_2, vesk::arch::Feature::avx2,
-                                      vesk::arch::Feature::bmi2, vesk::arch::Feature::avx512f,
-                                      vesk::arch::Feature::sha, vesk::arch::Feature::amx_tile})
+  for (vesk::arch::Feature feature :
+       {vesk::arch::Feature::sse4_2, vesk::arch::Feature::avx2, vesk::arch::Feature::bmi2, vesk::arch::Feature::avx512f,
+        vesk::arch::Feature::sha, vesk::arch::Feature::amx_tile})
     print(format_args<" {}{}">(vesk::arch::is_detected(feature) ? Str("+") : Str("-"), vesk::arch::to_str(feature)));
   print(format_args<"\n\n">());
 }
@@ -290,12 +292,14 @@ void paths_and_files() {
   print(format_args<"    parent {:?}, file name {:?}, extension {:?}\n">(p.parent(), p.file_name(), p.extension()));
   vesk::path::PathBuf config = vesk::path::Path("/etc/vesk").join("app.conf");
   (void)config.set_extension("toml");
-  print(format_args<"  {} == /etc//vesk/./app.toml: {}\n">(config.display(), config == vesk::path::Path("/etc//vesk/./app.toml")));
+  print(format_args<"  {} == /etc//vesk/./app.toml: {}\n">(config.display(),
+                                                           config == vesk::path::Path("/etc//vesk/./app.toml")));
   auto normal = vesk::path::Path("a/b/../../..").normalize_lexically();
   if (normal.is_err()) print(format_args<"  a/b/../../..: {}\n">(normal.error()));
 
   const char* tmp = ::getenv("TMPDIR");
-  auto made = vesk::path::PathBuf::from(vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  auto made = vesk::path::PathBuf::from(
+      vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
   made.push(vesk::path::Path("vesk-demo-file.txt"));
   auto file = vesk::fs::OpenOptions().read(true).write(true).create(true).truncate(true).open(made);
   if (file.is_err()) {
@@ -334,8 +338,7 @@ void check_utf8(Slice<u8> bytes) {
     const auto chunk = chunks.next();
     if (chunk.is_none()) break;
     if (!chunk->valid().is_empty()) print(format_args<" \"{}\"">(chunk->valid()));
-    if (!chunk->invalid().is_empty())
-      print(format_args<" <{} invalid byte(s) -> \uFFFD>">(chunk->invalid().len()));
+    if (!chunk->invalid().is_empty()) print(format_args<" <{} invalid byte(s) -> \uFFFD>">(chunk->invalid().len()));
   }
   print(format_args<"\n">());
 }
@@ -419,7 +422,8 @@ void locks_and_once() {
 void directories_and_copies() {
   print(format_args<"Directories, copies and links:\n">());
   const char* tmp = ::getenv("TMPDIR");
-  auto root = vesk::path::PathBuf::from(vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  auto root = vesk::path::PathBuf::from(
+      vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
   root.push(vesk::path::Path("vesk-demo-tree"));
   (void)vesk::fs::remove_dir_all(root);
   const auto made = vesk::fs::create_dir_all(root.join("a/b/c"));
@@ -449,7 +453,8 @@ void directories_and_copies() {
   if (text.is_ok()) print(format_args<"  copy.txt holds {:?}\n">(text.value()));
   // The link to /etc goes, /etc stays.
   const auto removed = vesk::fs::remove_dir_all(root);
-  print(format_args<"  remove_dir_all: {}, /etc still there: {}\n">(removed.is_ok(), vesk::path::Path("/etc").is_dir()));
+  print(
+      format_args<"  remove_dir_all: {}, /etc still there: {}\n">(removed.is_ok(), vesk::path::Path("/etc").is_dir()));
   const auto exe = vesk::env::current_exe();
   if (exe.is_ok()) print(format_args<"  running {}\n">(exe.value().display()));
   print(format_args<"\n">());
@@ -482,7 +487,6 @@ void environment_and_hooks() {
   (void)vesk::panic::take_hook();
   print(format_args<"\n">());
 }
-
 
 // Channels and barriers: three producers send into one unbounded channel
 // and the receiver sees each producer's messages in order; a bounded
@@ -531,8 +535,8 @@ void channels_and_barriers() {
     ++received;
   }
   for (int i = 0; i < 3; ++i) (void)pthread_join(threads[i], nullptr);
-  print(format_args<"channel      3 producers x 5 messages: {} received, in each producer's order: {}\n">(
-      received, in_order));
+  print(format_args<"channel      3 producers x 5 messages: {} received, in each producer's order: {}\n">(received,
+                                                                                                          in_order));
   print(format_args<"             after the last sender: {}\n">(receiver.recv().error()));
 
   auto bounded = vesk::sync::mpsc::sync_channel<u32>(1);
@@ -567,10 +571,9 @@ void cells_numbers_and_sets() {
   print(format_args<"             afterwards: {:?}\n">(log));
 
   const i32 big = 2147483647;
-  print(format_args<"checked      {:?} {:?} wrapping {} saturating {}\n">(vesk::num::checked_add(big, 1),
-                                                                      vesk::num::checked_add(big, -1),
-                                                                      vesk::num::wrapping_add(big, 1),
-                                                                      vesk::num::saturating_mul(big, 2)));
+  print(format_args<"checked      {:?} {:?} wrapping {} saturating {}\n">(
+      vesk::num::checked_add(big, 1), vesk::num::checked_add(big, -1), vesk::num::wrapping_add(big, 1),
+      vesk::num::saturating_mul(big, 2)));
   const auto sub = vesk::num::overflowing_sub(u8{3}, u8{5});
   print(format_args<"             3 - 5 as u8 overflowing: {} (overflowed: {}); isqrt(99) {}; ilog10(1000) {}\n">(
       sub.value, sub.overflowed, vesk::num::isqrt(99u), vesk::num::ilog10(1000u)));
@@ -582,7 +585,7 @@ void cells_numbers_and_sets() {
   using Entry = vesk::collections::KeyValue<u32, u32>;
   Vec<Entry> entries;
   for (u32 i = 10; i > 0; --i) entries.push(Entry{i, i * i});
-  auto squares = vesk::collections::BTreeMap<u32, u32>::from(::std::move(entries));   // one sort, then full nodes
+  auto squares = vesk::collections::BTreeMap<u32, u32>::from(::std::move(entries)); // one sort, then full nodes
   print(format_args<"map ranges   3..7 {:?}\n">(squares.range(included(u32{3}), excluded(u32{7}))));
   auto walk = squares.iter();
   const auto last = walk.next_back();
@@ -591,10 +594,11 @@ void cells_numbers_and_sets() {
   const u32 popped = squares.pop_last()->key;
   print(format_args<"             popped {}, {} left\n">(popped, squares.len()));
   (void)squares.remove(u32{4});
-  auto cursor = squares.lower_bound_mut(included(u32{5}));   // the gap between 3 and 5
-  const bool refused = cursor.insert_before(u32{9}, 0).is_err();   // 9 does not sort there
+  auto cursor = squares.lower_bound_mut(included(u32{5}));       // the gap between 3 and 5
+  const bool refused = cursor.insert_before(u32{9}, 0).is_err(); // 9 does not sort there
   const bool kept = cursor.insert_before(u32{4}, 16).is_ok();
-  print(format_args<"cursor       9 before 5 refused: {}; 4 put back: {} -> {:?}\n">(refused, kept, squares.get(u32{4})));
+  print(
+      format_args<"cursor       9 before 5 refused: {}; 4 put back: {} -> {:?}\n">(refused, kept, squares.get(u32{4})));
 
   Vec<u32> odd_items, small_items;
   for (u32 i = 1; i < 12; i += 2) odd_items.push(i);
@@ -648,8 +652,7 @@ void spawning_threads() {
     for (u64 i = 1; i <= 1000; ++i) sum += i;
     return sum + (me.name().is_some() && *me.name() == Str("adder") ? 0 : 1);
   });
-  if (named.is_ok())
-    print(format_args<"  thread 'adder' returned {}\n">(named.release_value().join().unwrap_or(0)));
+  if (named.is_ok()) print(format_args<"  thread 'adder' returned {}\n">(named.release_value().join().unwrap_or(0)));
 
   auto failed = vesk::thread::spawn([] { return Option<int>().expect("the worker gave up"); });
   auto outcome = ::std::move(failed).join();
@@ -671,7 +674,9 @@ void spawning_threads() {
       return [] {};
     });
     vesk::thread::spawn([] { vesk::thread::spawn([] {}).join().unwrap(); }).join().unwrap();
-  }).join().unwrap();
+  })
+      .join()
+      .unwrap();
   print(format_args<"  a spawn hook ran for the child and, inherited, the grandchild: {} calls\n">(hook_calls));
 
   static u32 ready = 0;

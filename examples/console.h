@@ -18,7 +18,9 @@ using namespace vesk::prelude;
 
 // A descriptor borrowed as a stream: the duplicate closes, the original
 // stays open.
-inline vesk::io::PipeWriter stream_of(int fd) { return vesk::io::PipeWriter::from_raw_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
+inline vesk::io::PipeWriter stream_of(int fd) {
+  return vesk::io::PipeWriter::from_raw_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+}
 
 inline void print(vesk::fmt::Arguments args) {
   static vesk::io::PipeWriter out = stream_of(1);

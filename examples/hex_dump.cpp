@@ -23,15 +23,9 @@ void dump_line(u64 offset, Slice<u8> bytes, usize per_line, Radix radix) {
   for (usize k = 0; k < per_line; ++k) {
     if (k < bytes.len()) {
       switch (radix) {
-      case Radix::Hex:
-        print(format_args<" {:02x}">(bytes[k]));
-        break;
-      case Radix::Octal:
-        print(format_args<" {:03o}">(bytes[k]));
-        break;
-      case Radix::Binary:
-        print(format_args<" {:08b}">(bytes[k]));
-        break;
+      case Radix::Hex: print(format_args<" {:02x}">(bytes[k])); break;
+      case Radix::Octal: print(format_args<" {:03o}">(bytes[k])); break;
+      case Radix::Binary: print(format_args<" {:08b}">(bytes[k])); break;
       }
     } else {
       print(format_args<" {:1$}">("", radix == Radix::Hex ? 2 : radix == Radix::Octal ? 3 : 8));

@@ -82,10 +82,12 @@ int main(int argc, char** argv) {
   if (!input.ok) return 1;
   if (floats) {
     // NaN compares false with everything: it goes last, in input order.
-    const auto less = [](FloatText a, FloatText b) { return a.value < b.value || (b.value != b.value && a.value == a.value); };
+    const auto less = [](FloatText a, FloatText b) {
+      return a.value < b.value || (b.value != b.value && a.value == a.value);
+    };
     const auto parse = [](Str s) { return vesk::num::parse_f64(s).map([](f64 v) { return FloatText{v}; }); };
     return sort_lines<FloatText>(input.text.as_str(), parse, less);
   }
-  return sort_lines<i64>(input.text.as_str(), [](Str s) { return vesk::num::from_str<i64>(s); },
-                         [](i64 a, i64 b) { return a < b; });
+  return sort_lines<i64>(
+      input.text.as_str(), [](Str s) { return vesk::num::from_str<i64>(s); }, [](i64 a, i64 b) { return a < b; });
 }

@@ -9,11 +9,11 @@
 #include "alloc/src/collections/btree/map.h"
 #include "vesk/collections.h"
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <iterator>
 #include <map>
 
@@ -49,8 +49,9 @@ struct InputOrder {
   static inline usize next = 0;
   std::weak_ordering operator()(const Counted&, const Counted&) const {
     const u8 answer = count == 0 ? 0 : answers[next++ % count];
-    return answer % 3 == 0 ? std::weak_ordering::less
-                           : answer % 3 == 1 ? std::weak_ordering::equivalent : std::weak_ordering::greater;
+    return answer % 3 == 0   ? std::weak_ordering::less
+           : answer % 3 == 1 ? std::weak_ordering::equivalent
+                             : std::weak_ordering::greater;
   }
 };
 
@@ -186,7 +187,7 @@ template <class Key, class Order> void run_differential(Input& in) {
   std::map<u16, u16> model;
   while (!in.done()) {
     const u8 op = in.byte();
-    const u16 key = static_cast<u16>(in.byte() | (op & 0x30) << 4);  // 1024 keys
+    const u16 key = static_cast<u16>(in.byte() | (op & 0x30) << 4); // 1024 keys
     if (op & 0x40) {
       run_extra(map, model, op, key, in);
       check(map.len() == model.size());

@@ -66,23 +66,13 @@ bool unescape(const std::string& quoted, const Form& form, std::string& out) {
     }
     if (++k >= end) return false;
     switch (quoted[k]) {
-    case '0':
-      out += '\0';
-      break;
-    case 't':
-      out += '\t';
-      break;
-    case 'n':
-      out += '\n';
-      break;
-    case 'r':
-      out += '\r';
-      break;
+    case '0': out += '\0'; break;
+    case 't': out += '\t'; break;
+    case 'n': out += '\n'; break;
+    case 'r': out += '\r'; break;
     case '\\':
     case '"':
-    case '\'':
-      out += quoted[k];
-      break;
+    case '\'': out += quoted[k]; break;
     case 'x': {
       if (!form.byte_escapes || k + 2 >= end) return false;
       const char high = quoted[k + 1], low = quoted[k + 2];
@@ -113,8 +103,7 @@ bool unescape(const std::string& quoted, const Form& form, std::string& out) {
       out.append(reinterpret_cast<const char*>(encoded), length);
       break;
     }
-    default:
-      return false;
+    default: return false;
     }
   }
   return true;

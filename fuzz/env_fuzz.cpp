@@ -38,7 +38,9 @@ void check(bool ok) {
   return pieces;
 }
 
-OsStr view(const ::std::string& s) { return OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
+OsStr view(const ::std::string& s) {
+  return OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()));
+}
 
 } // namespace
 

@@ -65,8 +65,10 @@ std::string exponent_form(const char* text) {
 }
 
 template <class T> u64 bits_of(T value) {
-  if constexpr (sizeof(T) == 8) return __builtin_bit_cast(u64, value);
-  else return __builtin_bit_cast(u32, value);
+  if constexpr (sizeof(T) == 8)
+    return __builtin_bit_cast(u64, value);
+  else
+    return __builtin_bit_cast(u32, value);
 }
 
 template <class T> void check_round_trip(T value, const std::string& text) {

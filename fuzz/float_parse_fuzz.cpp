@@ -32,9 +32,9 @@ using namespace vesk;
   std::fprintf(stderr, "\n");
   std::abort();
 }
-#define CHECK(condition)                                                                                      \
-  do {                                                                                                         \
-    if (!(condition)) fail(#condition, __LINE__, data, size);                                                \
+#define CHECK(condition)                                                                                               \
+  do {                                                                                                                 \
+    if (!(condition)) fail(#condition, __LINE__, data, size);                                                          \
   } while (0)
 
 bool lower_equals(const std::string& text, const char* word) {

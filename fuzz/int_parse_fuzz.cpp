@@ -31,9 +31,9 @@ using namespace vesk;
   std::fprintf(stderr, "\n");
   std::abort();
 }
-#define CHECK(condition)                                                                                      \
-  do {                                                                                                         \
-    if (!(condition)) fail(#condition, __LINE__, data, size);                                                \
+#define CHECK(condition)                                                                                               \
+  do {                                                                                                                 \
+    if (!(condition)) fail(#condition, __LINE__, data, size);                                                          \
   } while (0)
 
 template <class T> void check(const u8* data, usize size, u32 radix, const u8* text, usize length) {

@@ -39,14 +39,10 @@ using Kind = LsdaAction::Kind;
 // relative and indirect values can land inside it), or two constants.
 usize choose_base(unsigned bits, usize table) {
   switch (bits & 3) {
-  case 0:
-    return 0;
-  case 1:
-    return table;
-  case 2:
-    return 0x600000;
-  default:
-    return ~usize{0} - 0x1000;
+  case 0: return 0;
+  case 1: return table;
+  case 2: return 0x600000;
+  default: return ~usize{0} - 0x1000;
   }
 }
 
@@ -59,18 +55,10 @@ LsdaContext context_for(const u8* params, const u8* table, usize size) {
   const usize ip_offset = static_cast<u16>(params[0] | params[1] << 8);
   usize region_start = 0;
   switch (params[2] & 3) {
-  case 0:
-    region_start = 0;
-    break;
-  case 1:
-    region_start = address;
-    break;
-  case 2:
-    region_start = 0x400000;
-    break;
-  default:
-    region_start = ~usize{0} - 0x100;
-    break; // the sums wrap
+  case 0: region_start = 0; break;
+  case 1: region_start = address; break;
+  case 2: region_start = 0x400000; break;
+  default: region_start = ~usize{0} - 0x100; break; // the sums wrap
   }
   LsdaContext context{.ip = region_start + ip_offset, .region_start = region_start};
   context.readable_begin = address;

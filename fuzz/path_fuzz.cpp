@@ -32,9 +32,9 @@ void check(bool ok) {
   if (!ok) ::abort();
 }
 
-::std::string text(OsStr s) { return ::std::string(reinterpret_cast<const char *>(s.data()), s.len()); }
+::std::string text(OsStr s) { return ::std::string(reinterpret_cast<const char*>(s.data()), s.len()); }
 
-List model(const ::std::string &path) {
+List model(const ::std::string& path) {
   List out;
   usize i = 0;
   if (!path.empty() && path[0] == '/') {
@@ -58,12 +58,13 @@ List model(const ::std::string &path) {
 
 List forwards(Components c) {
   List out;
-  for (auto x = c.next(); x.is_some(); x = c.next()) out.emplace_back(static_cast<int>(x->kind()), text(x->as_os_str()));
+  for (auto x = c.next(); x.is_some(); x = c.next())
+    out.emplace_back(static_cast<int>(x->kind()), text(x->as_os_str()));
   return out;
 }
 
-void check_path(const ::std::string &bytes, const uint8_t *seed, usize seed_len) {
-  const Path p = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(bytes.data()), bytes.size()));
+void check_path(const ::std::string& bytes, const uint8_t* seed, usize seed_len) {
+  const Path p = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(bytes.data()), bytes.size()));
   const List expected = model(bytes);
   check(forwards(p.components()) == expected);
 
@@ -81,7 +82,7 @@ void check_path(const ::std::string &bytes, const uint8_t *seed, usize seed_len)
     const bool from_front = seed_len == 0 || (seed[step % seed_len] >> (step / seed_len % 8) & 1) != 0;
     const auto x = from_front ? mixed.next() : mixed.next_back();
     check(x.is_some());
-    const auto &want = from_front ? expected[front++] : expected[--back];
+    const auto& want = from_front ? expected[front++] : expected[--back];
     check(static_cast<int>(x->kind()) == want.first && text(x->as_os_str()) == want.second);
     const List rest = forwards(mixed);
     check(rest == List(expected.begin() + static_cast<long>(front), expected.begin() + static_cast<long>(back)));
@@ -103,8 +104,8 @@ void check_path(const ::std::string &bytes, const uint8_t *seed, usize seed_len)
 
   const bool has_nul = ::std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
   bool called = false;
-  const auto converted = vesk::std::sys::helpers::run_with_cstr(
-      p.as_bytes(), [&](core::ffi::CStr cstr) -> core::io::Result<void> {
+  const auto converted =
+      vesk::std::sys::helpers::run_with_cstr(p.as_bytes(), [&](core::ffi::CStr cstr) -> core::io::Result<void> {
         called = true;
         check(cstr.count_bytes() == bytes.size() && ::std::memcmp(cstr.as_ptr(), bytes.data(), bytes.size()) == 0);
         return Ok();
@@ -114,17 +115,17 @@ void check_path(const ::std::string &bytes, const uint8_t *seed, usize seed_len)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const char *bytes = reinterpret_cast<const char *>(data);
-  const void *split = ::std::memchr(data, 1, size);
-  const usize cut = split != nullptr ? static_cast<usize>(static_cast<const uint8_t *>(split) - data) : size;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const void* split = ::std::memchr(data, 1, size);
+  const usize cut = split != nullptr ? static_cast<usize>(static_cast<const uint8_t*>(split) - data) : size;
   const ::std::string a(bytes, cut);
   const ::std::string b = split != nullptr ? ::std::string(bytes + cut + 1, size - cut - 1) : ::std::string();
   check_path(a, data, size);
   check_path(b, data, size);
 
-  const Path pa = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(a.data()), a.size()));
-  const Path pb = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(b.data()), b.size()));
+  const Path pa = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(a.data()), a.size()));
+  const Path pb = Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(b.data()), b.size()));
   const auto ab = pa <=> pb;
   const auto ba = pb <=> pa;
   check((ab < 0) == (ba > 0) && (ab == 0) == (ba == 0));

@@ -39,9 +39,9 @@ size_t g_size;
   std::fprintf(stderr, "\n");
   std::abort();
 }
-#define CHECK(condition)                                                                                      \
-  do {                                                                                                         \
-    if (!(condition)) fail(#condition, __LINE__);                                                              \
+#define CHECK(condition)                                                                                               \
+  do {                                                                                                                 \
+    if (!(condition)) fail(#condition, __LINE__);                                                                      \
   } while (0)
 
 Str as_str(const std::string& s) { return Str::from_utf8_unchecked(s.data(), s.size()); }

@@ -33,9 +33,9 @@ using namespace vesk;
   ::std::fprintf(stderr, "sort_fuzz:%d: check failed: %s\n", line, what);
   ::std::abort();
 }
-#define CHECK(condition)                                                                                      \
-  do {                                                                                                         \
-    if (!(condition)) fail(#condition, __LINE__);                                                             \
+#define CHECK(condition)                                                                                               \
+  do {                                                                                                                 \
+    if (!(condition)) fail(#condition, __LINE__);                                                                      \
   } while (0)
 
 struct Element {
@@ -126,8 +126,8 @@ template <class E, class Make> void run_with(const u8* data, usize size, Make ma
   if (result.is_err()) {
     const vesk::std::panic::Payload payload = result.release_error();
     const Str text = vesk::std::panic::payload_as_str(payload.as_ref());
-    const bool total_order = text == Str::from_c_literal(
-                                         "user-provided comparison function does not correctly implement a total order");
+    const bool total_order =
+        text == Str::from_c_literal("user-provided comparison function does not correctly implement a total order");
     // A true order never trips the total-order check, and only the
     // panicking comparison raises anything else.
     CHECK(order != Order::True);

@@ -28,9 +28,9 @@ using namespace vesk;
   std::fprintf(stderr, "\n");
   std::abort();
 }
-#define CHECK(condition)                                                                                      \
-  do {                                                                                                         \
-    if (!(condition)) fail(#condition, __LINE__, data, size);                                                \
+#define CHECK(condition)                                                                                               \
+  do {                                                                                                                 \
+    if (!(condition)) fail(#condition, __LINE__, data, size);                                                          \
   } while (0)
 
 // One step of ICU's walk: a code point or one ill-formed subpart.

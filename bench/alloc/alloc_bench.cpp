@@ -46,8 +46,8 @@ template <class A, usize Size, usize Align> void alloc_free(benchmark::State& st
   state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
-#define VESK_ALLOC_PAIR(size)                                                                                  \
-  BENCHMARK(alloc_free<VeskAllocator, size, 8>)->Name("alloc_free_" #size "/vesk");                          \
+#define VESK_ALLOC_PAIR(size)                                                                                          \
+  BENCHMARK(alloc_free<VeskAllocator, size, 8>)->Name("alloc_free_" #size "/vesk");                                    \
   BENCHMARK(alloc_free<Malloc, size, 8>)->Name("alloc_free_" #size "/malloc");
 VESK_ALLOC_PAIR(16)
 VESK_ALLOC_PAIR(64)
@@ -56,8 +56,8 @@ VESK_ALLOC_PAIR(1024)
 VESK_ALLOC_PAIR(4096)
 #undef VESK_ALLOC_PAIR
 
-#define VESK_ALIGNED_PAIR(size)                                                                                \
-  BENCHMARK(alloc_free<VeskAllocator, size, 64>)->Name("alloc_aligned64_" #size "/vesk");                    \
+#define VESK_ALIGNED_PAIR(size)                                                                                        \
+  BENCHMARK(alloc_free<VeskAllocator, size, 64>)->Name("alloc_aligned64_" #size "/vesk");                              \
   BENCHMARK(alloc_free<AlignedAlloc, size, 64>)->Name("alloc_aligned64_" #size "/aligned_alloc");
 VESK_ALIGNED_PAIR(64)
 VESK_ALIGNED_PAIR(1024)
@@ -68,7 +68,8 @@ template <class A> std::string check_one(usize size, usize align, const char* na
   void* a = A::alloc(size, align);
   void* b = A::alloc(size, align);
   std::string problem;
-  if (a == nullptr || b == nullptr || a == b) problem = std::string(name) + ": no two distinct blocks";
+  if (a == nullptr || b == nullptr || a == b)
+    problem = std::string(name) + ": no two distinct blocks";
   else if (reinterpret_cast<std::uintptr_t>(a) % align != 0 || reinterpret_cast<std::uintptr_t>(b) % align != 0)
     problem = std::string(name) + ": misaligned block";
   if (a != nullptr) A::free(a, size, align);

@@ -100,7 +100,6 @@ void build_absl(benchmark::State& state, bool sorted) {
   state.SetItemsProcessed(static_cast<i64>(state.iterations() * pairs.size()));
 }
 
-
 // The maps of the walking rows, built once.
 const Map& vesk_map(bool sorted) {
   static const Map random_map = vesk_built(input(false));
@@ -162,17 +161,17 @@ u64 backward_absl(const Absl& map) {
 constexpr usize SET_SIZE = 100000;
 const std::vector<u64>& set_keys(int which) {
   static const std::vector<u64> sets[2] = {[] {
-                                              std::vector<u64> keys;
-                                              Random random{47};
-                                              while (keys.size() < SET_SIZE) keys.push_back(random.next() % 150000);
-                                              return keys;
-                                            }(),
-                                            [] {
-                                              std::vector<u64> keys;
-                                              Random random{53};
-                                              while (keys.size() < SET_SIZE) keys.push_back(random.next() % 150000);
-                                              return keys;
-                                            }()};
+                                             std::vector<u64> keys;
+                                             Random random{47};
+                                             while (keys.size() < SET_SIZE) keys.push_back(random.next() % 150000);
+                                             return keys;
+                                           }(),
+                                           [] {
+                                             std::vector<u64> keys;
+                                             Random random{53};
+                                             while (keys.size() < SET_SIZE) keys.push_back(random.next() % 150000);
+                                             return keys;
+                                           }()};
   return sets[which];
 }
 const BTreeSet<u64>& vesk_set(int which) {
@@ -265,12 +264,10 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("btree_iterate_backward_u64_1m/absl", [](benchmark::State& state) {
     per_item(state, ENTRIES, [] { return backward_absl(absl_map(true)); });
   });
-  benchmark::RegisterBenchmark("btree_set_intersection_100k/vesk", [](benchmark::State& state) {
-    per_item(state, SET_SIZE, intersect_vesk);
-  });
-  benchmark::RegisterBenchmark("btree_set_intersection_100k/std_set_intersection", [](benchmark::State& state) {
-    per_item(state, SET_SIZE, intersect_std);
-  });
+  benchmark::RegisterBenchmark("btree_set_intersection_100k/vesk",
+                               [](benchmark::State& state) { per_item(state, SET_SIZE, intersect_vesk); });
+  benchmark::RegisterBenchmark("btree_set_intersection_100k/std_set_intersection",
+                               [](benchmark::State& state) { per_item(state, SET_SIZE, intersect_std); });
   return true;
 }();
 

@@ -71,7 +71,8 @@ std::string make_mixed() {
       if (script == 0) {
         code = (capital ? 'A' : 'a') + random.below(26);
       } else if (script == 1) {
-        code = random.below(3) == 0 ? (capital ? 0xC0 : 0xE0) + random.below(23) : (capital ? 'A' : 'a') + random.below(26);
+        code = random.below(3) == 0 ? (capital ? 0xC0 : 0xE0) + random.below(23)
+                                    : (capital ? 'A' : 'a') + random.below(26);
       } else if (script == 2) {
         code = (capital ? 0x391 : 0x3B1) + random.below(17);
       } else {

@@ -63,9 +63,8 @@ std::vector<u64> make_u64(Shape shape) {
 }
 
 const std::vector<u64>& u64_input(Shape shape) {
-  static const std::vector<u64> inputs[] = {make_u64(Shape::Random), make_u64(Shape::Sorted),
-                                            make_u64(Shape::Reversed), make_u64(Shape::FewDistinct),
-                                            make_u64(Shape::SawTooth)};
+  static const std::vector<u64> inputs[] = {make_u64(Shape::Random), make_u64(Shape::Sorted), make_u64(Shape::Reversed),
+                                            make_u64(Shape::FewDistinct), make_u64(Shape::SawTooth)};
   return inputs[static_cast<int>(shape)];
 }
 
@@ -119,7 +118,8 @@ template <class T, class F> void run_sort(Variant variant, std::vector<T>& v, F 
   }
 }
 
-template <class T, class F> void bench_sort(benchmark::State& state, const std::vector<T>& input, Variant variant, F less) {
+template <class T, class F>
+void bench_sort(benchmark::State& state, const std::vector<T>& input, Variant variant, F less) {
   std::vector<T> v(input.size());
   for (auto _ : state) {
     state.PauseTiming();
@@ -212,10 +212,13 @@ std::string check_one(const char* what, const std::vector<T>& input, F less, Sam
                                 Variant::StdStable, Variant::FlatStable}) {
     std::vector<T> v = input;
     run_sort(variant, v, less);
-    const bool stable = variant == Variant::VeskStable || variant == Variant::StdStable || variant == Variant::FlatStable;
+    const bool stable =
+        variant == Variant::VeskStable || variant == Variant::StdStable || variant == Variant::FlatStable;
     for (usize i = 0; i < v.size(); ++i) {
       const bool ok = stable ? same(v[i], expected[i]) : !less(v[i], expected[i]) && !less(expected[i], v[i]);
-      if (!ok) return std::string(what) + ": variant " + std::to_string(static_cast<int>(variant)) + " differs at " + std::to_string(i);
+      if (!ok)
+        return std::string(what) + ": variant " + std::to_string(static_cast<int>(variant)) + " differs at " +
+               std::to_string(i);
     }
   }
   return "";

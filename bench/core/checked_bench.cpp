@@ -100,10 +100,12 @@ template <class T, T (*Sum)(const T*, usize)> void run(benchmark::State& state, 
 }
 
 bool add_all() {
-  benchmark::RegisterBenchmark("checked_add_sum/vesk", [](benchmark::State& s) { run<i64, add_vesk>(s, inputs().terms); });
+  benchmark::RegisterBenchmark("checked_add_sum/vesk",
+                               [](benchmark::State& s) { run<i64, add_vesk>(s, inputs().terms); });
   benchmark::RegisterBenchmark("checked_add_sum/builtin",
                                [](benchmark::State& s) { run<i64, add_builtin>(s, inputs().terms); });
-  benchmark::RegisterBenchmark("strict_add_sum/vesk", [](benchmark::State& s) { run<i64, add_strict>(s, inputs().terms); });
+  benchmark::RegisterBenchmark("strict_add_sum/vesk",
+                               [](benchmark::State& s) { run<i64, add_strict>(s, inputs().terms); });
   benchmark::RegisterBenchmark("strict_add_sum/builtin",
                                [](benchmark::State& s) { run<i64, add_builtin>(s, inputs().terms); });
   benchmark::RegisterBenchmark("checked_mul_sum/vesk",

@@ -58,14 +58,17 @@ std::vector<f64> make_short_decimals() {
   while (values.size() < VALUE_COUNT) {
     const u32 digits = random.between(1, 17);
     std::string text;
-    for (u32 k = 0; k < digits; ++k) text += static_cast<char>('0' + (k == 0 ? random.between(1, 9) : random.below(10)));
+    for (u32 k = 0; k < digits; ++k)
+      text += static_cast<char>('0' + (k == 0 ? random.between(1, 9) : random.below(10)));
     // Between 1e-5 and 1e15 whatever the digit count.
     const int exponent = static_cast<int>(random.below(21)) - 5 - static_cast<int>(digits) + 1;
     text += 'e';
     text += std::to_string(exponent);
     const f64 value = std::strtod(text.c_str(), nullptr);
-    if (random.next() & 1) values.push_back(-value);
-    else values.push_back(value);
+    if (random.next() & 1)
+      values.push_back(-value);
+    else
+      values.push_back(value);
   }
   return values;
 }

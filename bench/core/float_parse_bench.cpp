@@ -107,7 +107,8 @@ constexpr struct {
 
 template <class Parser> void add(const char* operation, Workload workload, const char* variant) {
   const std::string name = std::string(operation) + "/" + variant;
-  benchmark::RegisterBenchmark(name.c_str(), [workload](benchmark::State& state) { parse_all<Parser>(state, workload); });
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [workload](benchmark::State& state) { parse_all<Parser>(state, workload); });
 }
 
 bool add_all() {

@@ -79,9 +79,9 @@ std::string_view snprintf_line(Line& line) {
   benchmark::DoNotOptimize(name);
   benchmark::DoNotOptimize(mark);
   benchmark::DoNotOptimize(tail);
-  const int written = std::snprintf(line.bytes, sizeof line.bytes, "name: %12.*s | %c | %.*s\n",
-                                    static_cast<int>(name.size()), name.data(), mark, static_cast<int>(tail.size()),
-                                    tail.data());
+  const int written =
+      std::snprintf(line.bytes, sizeof line.bytes, "name: %12.*s | %c | %.*s\n", static_cast<int>(name.size()),
+                    name.data(), mark, static_cast<int>(tail.size()), tail.data());
   line.len = written < 0 ? 0 : static_cast<usize>(written);
   return line.view();
 }
@@ -120,8 +120,8 @@ std::string check_fmt_write() {
     const char* name;
     std::string_view (*format)(Line&);
   };
-  const Peer peers[] = {{"fmt_runtime", fmt_runtime_line}, {"fmt_compile", fmt_compile_line},
-                        {"snprintf", snprintf_line}};
+  const Peer peers[] = {
+      {"fmt_runtime", fmt_runtime_line}, {"fmt_compile", fmt_compile_line}, {"snprintf", snprintf_line}};
   for (const Peer& peer : peers) {
     Line line;
     const std::string_view theirs = peer.format(line);

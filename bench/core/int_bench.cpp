@@ -37,7 +37,6 @@ constexpr usize VALUE_COUNT = 1024;
 
 template <class T> using Unsigned = std::make_unsigned_t<T>;
 
-
 template <class T> constexpr u32 max_digits() {
   u32 digits = 1;
   for (Unsigned<T> n = static_cast<Unsigned<T>>(std::numeric_limits<T>::max()); n >= 10; n /= 10) ++digits;
@@ -104,7 +103,7 @@ static_assert(std::is_trivially_destructible_v<::fmt::format_int>);
 template <class T> struct FormatIntDigits {
   std::string_view operator()(T value) {
     // format_int holds its own fixed buffer; it lives as long as this object.
-    new (&storage) ::fmt::format_int(value);
+    new (&storage)::fmt::format_int(value);
     const auto& formatted = *std::launder(reinterpret_cast<::fmt::format_int*>(&storage));
     return std::string_view(formatted.data(), formatted.size());
   }
@@ -211,9 +210,7 @@ template <class Converter, class T> void convert_all(benchmark::State& state) {
 }
 
 // One variant: its benchmark name and its converter.
-template <template <class> class Converter> struct Variant {
-  const char* name;
-};
+template <template <class> class Converter> struct Variant { const char* name; };
 
 template <class T, template <class> class Converter> void add(const char* operation, Variant<Converter> variant) {
   const std::string name = std::string(operation) + "_" + type_name<T>() + "/" + variant.name;
@@ -229,8 +226,8 @@ std::string compare(const char* operation, Variant<Converter> variant) {
     const std::string expected(ours(value));
     const std::string_view got = theirs(value);
     if (got != expected)
-      return std::string(operation) + "_" + type_name<T>() + "/" + variant.name + " wrote " + quoted(got) +
-             ", vesk " + quoted(expected);
+      return std::string(operation) + "_" + type_name<T>() + "/" + variant.name + " wrote " + quoted(got) + ", vesk " +
+             quoted(expected);
   }
   return {};
 }

@@ -98,8 +98,8 @@ template <class T> struct Parsed {
 template <class T, Radix R> struct VeskParse {
   Parsed<T> operator()(std::string_view text) const {
     const Str view = Str::from_utf8_unchecked(text.data(), text.size());
-    const auto result = R == Radix::Decimal ? core::num::from_str<T>(view)
-                                            : core::num::from_str_radix<T>(view, static_cast<u32>(R));
+    const auto result =
+        R == Radix::Decimal ? core::num::from_str<T>(view) : core::num::from_str_radix<T>(view, static_cast<u32>(R));
     return result.is_ok() ? Parsed<T>{result.value(), true} : Parsed<T>{T(0), false};
   }
 };
@@ -162,9 +162,7 @@ template <class Parser, class T, Radix R> void parse_all(benchmark::State& state
   state.SetItemsProcessed(static_cast<i64>(state.iterations() * inputs.views.size()));
 }
 
-template <template <class, Radix> class Parser> struct Variant {
-  const char* name;
-};
+template <template <class, Radix> class Parser> struct Variant { const char* name; };
 
 template <class T, Radix R, template <class, Radix> class Parser> void add(Variant<Parser> variant) {
   const std::string name = operation_name<T, R>() + "/" + variant.name;
@@ -175,8 +173,8 @@ template <class T, Radix R, template <class, Radix> class Parser> void add(Varia
 template <class T, Radix R, template <class, Radix> class Parser> std::string compare(Variant<Parser> variant) {
   const Parser<T, R> theirs{};
   for (const std::string_view text : texts<T, R>().views) {
-    const auto ours = core::num::from_str_radix<T>(Str::from_utf8_unchecked(text.data(), text.size()),
-                                                  static_cast<u32>(R));
+    const auto ours =
+        core::num::from_str_radix<T>(Str::from_utf8_unchecked(text.data(), text.size()), static_cast<u32>(R));
     if (ours.is_err()) return operation_name<T, R>() + "/vesk rejected " + quoted(text);
     if (theirs(text) != Parsed<T>{ours.value(), true})
       return operation_name<T, R>() + "/" + variant.name + " disagrees with vesk on " + quoted(text);

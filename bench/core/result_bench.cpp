@@ -104,7 +104,7 @@ template <Totals (*Run)(const u32*)> void bench(benchmark::State& state) {
 
 ::std::string check_results() {
   const u32* in = inputs().data();
-  const Totals all[] = {run_io_vesk(in), run_io_plain(in), run_io_expected(in),
+  const Totals all[] = {run_io_vesk(in),    run_io_plain(in),    run_io_expected(in),
                         run_parse_vesk(in), run_parse_plain(in), run_parse_expected(in)};
   for (const Totals& t : all)
     if (t.sum != all[0].sum || t.errors != all[0].errors)

@@ -39,17 +39,16 @@ constexpr const char* NEEDLES[] = {
 static_assert(__builtin_strlen(NEEDLES[3]) == 46);
 
 const char* const WORDS[] = {
-    "the",   "of",     "and",    "a",     "to",    "in",     "is",    "you",    "that",  "it",    "he",
-    "was",   "for",    "on",     "are",   "as",    "with",   "his",   "they",   "at",    "be",    "this",
-    "have",  "from",   "or",     "one",   "had",   "by",     "word",  "but",    "not",   "what",  "all",
-    "were",  "we",     "when",   "your",  "can",   "said",   "there", "use",    "an",    "each",  "which",
-    "she",   "do",     "how",    "their", "if",    "will",   "up",    "other",  "about", "out",   "many",
-    "then",  "them",   "these",  "so",    "some",  "her",    "would", "make",   "like",  "him",   "into",
-    "time",  "has",    "look",   "two",   "more",  "write",  "go",    "see",    "number", "no",   "way",
-    "could", "people", "my",     "than",  "first", "water",  "been",  "called", "who",   "oil",   "its",
-    "now",   "find",   "long",   "down",  "day",   "did",    "get",   "come",   "made",  "may",   "part",
-    "bring", "string", "ended",  "quick", "brown", "jumps",  "over",  "lazy",   "dog",   "fox",   "box",
-    "next",  "red",    "need",   "during", "rings", "spring",
+    "the",    "of",    "and",    "a",     "to",     "in",     "is",     "you",    "that",  "it",    "he",    "was",
+    "for",    "on",    "are",    "as",    "with",   "his",    "they",   "at",     "be",    "this",  "have",  "from",
+    "or",     "one",   "had",    "by",    "word",   "but",    "not",    "what",   "all",   "were",  "we",    "when",
+    "your",   "can",   "said",   "there", "use",    "an",     "each",   "which",  "she",   "do",    "how",   "their",
+    "if",     "will",  "up",     "other", "about",  "out",    "many",   "then",   "them",  "these", "so",    "some",
+    "her",    "would", "make",   "like",  "him",    "into",   "time",   "has",    "look",  "two",   "more",  "write",
+    "go",     "see",   "number", "no",    "way",    "could",  "people", "my",     "than",  "first", "water", "been",
+    "called", "who",   "oil",    "its",   "now",    "find",   "long",   "down",   "day",   "did",   "get",   "come",
+    "made",   "may",   "part",   "bring", "string", "ended",  "quick",  "brown",  "jumps", "over",  "lazy",  "dog",
+    "fox",    "box",   "next",   "red",   "need",   "during", "rings",  "spring",
 };
 
 // The text with every occurrence of `needle` broken: its last byte becomes
@@ -88,8 +87,7 @@ const Haystack& haystack_of(usize needle, bool hit) {
 
 // Each search returns the needle's position or npos.
 usize vesk_find(const char* h, usize h_len, const char* n, usize n_len) {
-  const Option<usize> found =
-      core::str::find(Str::from_utf8_unchecked(h, h_len), Str::from_utf8_unchecked(n, n_len));
+  const Option<usize> found = core::str::find(Str::from_utf8_unchecked(h, h_len), Str::from_utf8_unchecked(n, n_len));
   return found.is_some() ? *found : std::string::npos;
 }
 usize memmem_find(const char* h, usize h_len, const char* n, usize n_len) {
@@ -142,9 +140,7 @@ usize glibc_memchr(const u8* data, usize len) {
   const void* found = std::memchr(data, ABSENT, len);
   return found == nullptr ? len : static_cast<usize>(static_cast<const u8*>(found) - data);
 }
-usize vesk_memrchr(const u8* data, usize len) {
-  return core::slice::detail::memrchr_aligned_index(ABSENT, data, len);
-}
+usize vesk_memrchr(const u8* data, usize len) { return core::slice::detail::memrchr_aligned_index(ABSENT, data, len); }
 usize glibc_memrchr(const u8* data, usize len) {
   const void* found = memrchr(data, ABSENT, len);
   return found == nullptr ? len : static_cast<usize>(static_cast<const u8*>(found) - data);
@@ -173,8 +169,8 @@ bool add_all() {
   for (usize needle = 0; needle < std::size(NEEDLES); ++needle)
     for (const bool hit : {true, false})
       for (const auto& finder : finders) {
-        const std::string name = "search_find_" + std::to_string(std::strlen(NEEDLES[needle])) +
-                                 (hit ? "_hit/" : "_miss/") + finder.variant;
+        const std::string name =
+            "search_find_" + std::to_string(std::strlen(NEEDLES[needle])) + (hit ? "_hit/" : "_miss/") + finder.variant;
         benchmark::RegisterBenchmark(name.c_str(), finder.run, needle, hit);
       }
   for (const usize size : {HAYSTACK_BYTES, usize{64} << 20}) {

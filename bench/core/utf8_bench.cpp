@@ -28,7 +28,6 @@ constexpr usize TEXT_BYTES = usize{1} << 20;
 // 0xFF is never part of UTF-8, so memchr scans all of every text.
 constexpr int ABSENT_BYTE = 0xFF;
 
-
 // Appends characters until the next would not fit, then pads with spaces to
 // exactly TEXT_BYTES.
 class TextBuilder {
@@ -140,7 +139,9 @@ bool memchr_scan(const u8* data, usize length) { return std::memchr(data, ABSENT
 
 // Counting takes text that is already known to be valid.
 
-usize vesk_count(const u8* data, usize length) { return core::str::count_chars(Str::from_utf8_unchecked(data, length)); }
+usize vesk_count(const u8* data, usize length) {
+  return core::str::count_chars(Str::from_utf8_unchecked(data, length));
+}
 
 usize icu_next_count(const u8* data, usize length) {
   const auto end = static_cast<int32_t>(length);

@@ -39,11 +39,11 @@ constexpr usize RECORD = 40;
 constexpr usize RECORDS = 1024;
 
 // 1024 distinct records of 40 bytes, each ending in a newline.
-const char *records() {
+const char* records() {
   static char data[RECORD * RECORDS];
   static const bool filled = [] {
     for (usize r = 0; r < RECORDS; ++r) {
-      char *at = data + r * RECORD;
+      char* at = data + r * RECORD;
       ::snprintf(at, RECORD, "record %06zu ..........................", r);
       at[RECORD - 1] = '\n';
     }
@@ -56,13 +56,12 @@ const char *records() {
 // The file target, made once in TMPDIR and removed at exit.
 char file_to_remove[4096];
 void remove_file() { ::unlink(file_to_remove); }
-const ::std::string &file_path() {
+const ::std::string& file_path() {
   static const ::std::string path = [] {
-    const char *dir = ::getenv("TMPDIR");
+    const char* dir = ::getenv("TMPDIR");
     ::std::string p = ::std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vesk_bench_buffered_XXXXXX";
     const int fd = ::mkstemp(p.data());
-    if (fd < 0)
-      ::abort();
+    if (fd < 0) ::abort();
     ::close(fd);
     if (p.size() < sizeof file_to_remove) {
       ::memcpy(file_to_remove, p.c_str(), p.size() + 1);
@@ -74,37 +73,34 @@ const ::std::string &file_path() {
 }
 
 enum class Target { File, DevNull };
-const char *path_of(Target target) { return target == Target::File ? file_path().c_str() : "/dev/null"; }
+const char* path_of(Target target) { return target == Target::File ? file_path().c_str() : "/dev/null"; }
 
 // Keeps a file target small between iterations.
 struct Truncator {
   explicit Truncator(Target target) : fd(target == Target::File ? ::open(file_path().c_str(), O_WRONLY) : -1) {}
   ~Truncator() {
-    if (fd >= 0)
-      ::close(fd);
+    if (fd >= 0) ::close(fd);
   }
   void operator()() const {
-    if (fd >= 0 && ::ftruncate(fd, 0) != 0)
-      ::abort();
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) ::abort();
   }
   int fd;
 };
 
 int open_target(Target target) {
   const int fd = ::open(path_of(target), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0)
-    ::abort();
+  if (fd < 0) ::abort();
   return fd;
 }
 
-template <template <class> class Writer> void write_records(Writer<FdStream> &writer) {
-  const char *data = records();
+template <template <class> class Writer> void write_records(Writer<FdStream>& writer) {
+  const char* data = records();
   for (usize r = 0; r < RECORDS; ++r)
-    (void)writer.write_all(Slice<u8>(reinterpret_cast<const u8 *>(data + r * RECORD), RECORD));
+    (void)writer.write_all(Slice<u8>(reinterpret_cast<const u8*>(data + r * RECORD), RECORD));
   (void)writer.flush();
 }
 
-template <template <class> class Writer> void vesk_writer(benchmark::State &state, Target target, usize capacity) {
+template <template <class> class Writer> void vesk_writer(benchmark::State& state, Target target, usize capacity) {
   const FileDesc fd = FileDesc::from_raw_fd(open_target(target));
   const Truncator truncate(target);
   Writer<FdStream> writer(capacity, FdStream(fd));
@@ -115,15 +111,13 @@ template <template <class> class Writer> void vesk_writer(benchmark::State &stat
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * RECORD * RECORDS));
 }
 
-void stdio_writer(benchmark::State &state, Target target, int mode) {
-  FILE *file = ::fopen(path_of(target), "w");
-  if (file == nullptr || ::setvbuf(file, nullptr, mode, 8192) != 0)
-    ::abort();
+void stdio_writer(benchmark::State& state, Target target, int mode) {
+  FILE* file = ::fopen(path_of(target), "w");
+  if (file == nullptr || ::setvbuf(file, nullptr, mode, 8192) != 0) ::abort();
   const Truncator truncate(target);
-  const char *data = records();
+  const char* data = records();
   for (auto _ : state) {
-    for (usize r = 0; r < RECORDS; ++r)
-      ::fwrite(data + r * RECORD, 1, RECORD, file);
+    for (usize r = 0; r < RECORDS; ++r) ::fwrite(data + r * RECORD, 1, RECORD, file);
     ::fflush(file);
     truncate();
   }
@@ -131,21 +125,20 @@ void stdio_writer(benchmark::State &state, Target target, int mode) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * RECORD * RECORDS));
 }
 
-void fmt_writer(benchmark::State &state, Target target) {
+void fmt_writer(benchmark::State& state, Target target) {
   auto out = fmt::output_file(path_of(target), fmt::buffer_size = 8192);
   const Truncator truncate(target);
-  const char *data = records();
+  const char* data = records();
   for (auto _ : state) {
-    for (usize r = 0; r < RECORDS; ++r)
-      out.print("{}", ::std::string_view(data + r * RECORD, RECORD));
+    for (usize r = 0; r < RECORDS; ++r) out.print("{}", ::std::string_view(data + r * RECORD, RECORD));
     out.flush();
     truncate();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * RECORD * RECORDS));
 }
 
-void bufwriter_vesk(benchmark::State &s, Target t) { vesk_writer<BufWriter>(s, t, 8192); }
-void linewriter_vesk(benchmark::State &s, Target t) { vesk_writer<LineWriter>(s, t, 1024); }
+void bufwriter_vesk(benchmark::State& s, Target t) { vesk_writer<BufWriter>(s, t, 8192); }
+void linewriter_vesk(benchmark::State& s, Target t) { vesk_writer<LineWriter>(s, t, 1024); }
 
 ::std::string file_contents() {
   ::std::ifstream in(file_path(), ::std::ios::binary);
@@ -160,31 +153,25 @@ void linewriter_vesk(benchmark::State &s, Target t) { vesk_writer<LineWriter>(s,
     BufWriter<FdStream> writer(8192, FdStream(fd));
     write_records(writer);
   }
-  if (file_contents() != expected)
-    return "BufWriter wrote different bytes";
+  if (file_contents() != expected) return "BufWriter wrote different bytes";
   {
     const FileDesc fd = FileDesc::from_raw_fd(open_target(Target::File));
     LineWriter<FdStream> writer(1024, FdStream(fd));
     write_records(writer);
   }
-  if (file_contents() != expected)
-    return "LineWriter wrote different bytes";
+  if (file_contents() != expected) return "LineWriter wrote different bytes";
   for (const int mode : {_IOFBF, _IOLBF}) {
-    FILE *file = ::fopen(file_path().c_str(), "w");
+    FILE* file = ::fopen(file_path().c_str(), "w");
     ::setvbuf(file, nullptr, mode, 8192);
-    for (usize r = 0; r < RECORDS; ++r)
-      ::fwrite(records() + r * RECORD, 1, RECORD, file);
+    for (usize r = 0; r < RECORDS; ++r) ::fwrite(records() + r * RECORD, 1, RECORD, file);
     ::fclose(file);
-    if (file_contents() != expected)
-      return "fwrite wrote different bytes";
+    if (file_contents() != expected) return "fwrite wrote different bytes";
   }
   {
     auto out = fmt::output_file(file_path().c_str(), fmt::buffer_size = 8192);
-    for (usize r = 0; r < RECORDS; ++r)
-      out.print("{}", ::std::string_view(records() + r * RECORD, RECORD));
+    for (usize r = 0; r < RECORDS; ++r) out.print("{}", ::std::string_view(records() + r * RECORD, RECORD));
   }
-  if (file_contents() != expected)
-    return "fmt::output_file wrote different bytes";
+  if (file_contents() != expected) return "fmt::output_file wrote different bytes";
   return "";
 }
 

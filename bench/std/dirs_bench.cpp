@@ -56,7 +56,8 @@ const ::std::string& bench_dir() {
     const int fd = ::open((p + "/source").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ::std::string block(1 << 20, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + 3);
-    for (size_t written = 0; written < COPY_SIZE; written += block.size()) (void)!::write(fd, block.data(), block.size());
+    for (size_t written = 0; written < COPY_SIZE; written += block.size())
+      (void)!::write(fd, block.data(), block.size());
     ::close(fd);
     ::mkdir((p + "/listed").c_str(), 0755);
     for (int i = 0; i < LISTED; ++i) {
@@ -70,9 +71,13 @@ const ::std::string& bench_dir() {
 ::std::string source() { return bench_dir() + "/source"; }
 ::std::string target() { return bench_dir() + "/target"; }
 ::std::string listed() { return bench_dir() + "/listed"; }
-Path as_path(const ::std::string& s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
+Path as_path(const ::std::string& s) {
+  return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()));
+}
 
-void count_bytes(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * COPY_SIZE)); }
+void count_bytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * COPY_SIZE));
+}
 
 void copy_vesk(benchmark::State& state) {
   const ::std::string from = source(), to = target();
@@ -167,7 +172,8 @@ void make_tree(const ::std::string& root) {
   for (int d = 0; d < 100; ++d) {
     const ::std::string sub = root + "/d" + ::std::to_string(d);
     ::mkdir(sub.c_str(), 0755);
-    for (int f = 0; f < 100; ++f) ::close(::open((sub + "/f" + ::std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    for (int f = 0; f < 100; ++f)
+      ::close(::open((sub + "/f" + ::std::to_string(f)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   }
 }
 ::std::string tree() { return bench_dir() + "/tree"; }

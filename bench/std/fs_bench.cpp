@@ -34,7 +34,9 @@ const ::std::string& file_name() {
   }();
   return name;
 }
-Path bench_path() { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(file_name().data()), file_name().size())); }
+Path bench_path() {
+  return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(file_name().data()), file_name().size()));
+}
 
 void metadata_vesk(benchmark::State& state) {
   const Path p = bench_path();

@@ -28,8 +28,8 @@ constexpr usize COUNT = 1024;
 
 const ::std::vector<i32>& codes() {
   static const ::std::vector<i32> list = [] {
-    const i32 common[] = {ENOENT, EACCES, EAGAIN, EINTR, EEXIST, EPIPE, EINVAL, EBADF, ENOSPC, ECONNRESET,
-                          ETIMEDOUT, ENOTDIR, EISDIR, ENOTEMPTY, EPERM, 0, 1234, -1};
+    const i32 common[] = {ENOENT,     EACCES,    EAGAIN,  EINTR,  EEXIST,    EPIPE, EINVAL, EBADF, ENOSPC,
+                          ECONNRESET, ETIMEDOUT, ENOTDIR, EISDIR, ENOTEMPTY, EPERM, 0,      1234,  -1};
     Random random{42};
     ::std::vector<i32> out(COUNT);
     for (i32& code : out) code = common[random.below(sizeof common / sizeof common[0])];
@@ -42,88 +42,48 @@ const ::std::vector<i32>& codes() {
 ErrorKind classify(int code) {
   switch (code) {
   case EPERM:
-  case EACCES:
-    return ErrorKind::PermissionDenied;
-  case ENOENT:
-    return ErrorKind::NotFound;
-  case EINTR:
-    return ErrorKind::Interrupted;
-  case EIO:
-    return ErrorKind::InputOutputError;
-  case E2BIG:
-    return ErrorKind::ArgumentListTooLong;
-  case EAGAIN:
-    return ErrorKind::WouldBlock;
-  case ENOMEM:
-    return ErrorKind::OutOfMemory;
-  case EBUSY:
-    return ErrorKind::ResourceBusy;
-  case EEXIST:
-    return ErrorKind::AlreadyExists;
-  case EXDEV:
-    return ErrorKind::CrossesDevices;
-  case ENOTDIR:
-    return ErrorKind::NotADirectory;
-  case EISDIR:
-    return ErrorKind::IsADirectory;
-  case EINVAL:
-    return ErrorKind::InvalidInput;
+  case EACCES: return ErrorKind::PermissionDenied;
+  case ENOENT: return ErrorKind::NotFound;
+  case EINTR: return ErrorKind::Interrupted;
+  case EIO: return ErrorKind::InputOutputError;
+  case E2BIG: return ErrorKind::ArgumentListTooLong;
+  case EAGAIN: return ErrorKind::WouldBlock;
+  case ENOMEM: return ErrorKind::OutOfMemory;
+  case EBUSY: return ErrorKind::ResourceBusy;
+  case EEXIST: return ErrorKind::AlreadyExists;
+  case EXDEV: return ErrorKind::CrossesDevices;
+  case ENOTDIR: return ErrorKind::NotADirectory;
+  case EISDIR: return ErrorKind::IsADirectory;
+  case EINVAL: return ErrorKind::InvalidInput;
   case ENFILE:
-  case EMFILE:
-    return ErrorKind::TooManyOpenFiles;
-  case ETXTBSY:
-    return ErrorKind::ExecutableFileBusy;
-  case EFBIG:
-    return ErrorKind::FileTooLarge;
-  case ENOSPC:
-    return ErrorKind::StorageFull;
-  case ESPIPE:
-    return ErrorKind::NotSeekable;
-  case EROFS:
-    return ErrorKind::ReadOnlyFilesystem;
-  case EMLINK:
-    return ErrorKind::TooManyLinks;
-  case EPIPE:
-    return ErrorKind::BrokenPipe;
-  case EDEADLK:
-    return ErrorKind::Deadlock;
-  case ENAMETOOLONG:
-    return ErrorKind::InvalidFilename;
+  case EMFILE: return ErrorKind::TooManyOpenFiles;
+  case ETXTBSY: return ErrorKind::ExecutableFileBusy;
+  case EFBIG: return ErrorKind::FileTooLarge;
+  case ENOSPC: return ErrorKind::StorageFull;
+  case ESPIPE: return ErrorKind::NotSeekable;
+  case EROFS: return ErrorKind::ReadOnlyFilesystem;
+  case EMLINK: return ErrorKind::TooManyLinks;
+  case EPIPE: return ErrorKind::BrokenPipe;
+  case EDEADLK: return ErrorKind::Deadlock;
+  case ENAMETOOLONG: return ErrorKind::InvalidFilename;
   case ENOSYS:
-  case EOPNOTSUPP:
-    return ErrorKind::Unsupported;
-  case ENOTEMPTY:
-    return ErrorKind::DirectoryNotEmpty;
-  case ELOOP:
-    return ErrorKind::FilesystemLoop;
-  case EADDRINUSE:
-    return ErrorKind::AddrInUse;
-  case EADDRNOTAVAIL:
-    return ErrorKind::AddrNotAvailable;
-  case ENETDOWN:
-    return ErrorKind::NetworkDown;
-  case ENETUNREACH:
-    return ErrorKind::NetworkUnreachable;
-  case ECONNABORTED:
-    return ErrorKind::ConnectionAborted;
-  case ECONNRESET:
-    return ErrorKind::ConnectionReset;
-  case ENOTCONN:
-    return ErrorKind::NotConnected;
-  case ETIMEDOUT:
-    return ErrorKind::TimedOut;
-  case ECONNREFUSED:
-    return ErrorKind::ConnectionRefused;
-  case EHOSTUNREACH:
-    return ErrorKind::HostUnreachable;
-  case EINPROGRESS:
-    return ErrorKind::InProgress;
-  case ESTALE:
-    return ErrorKind::StaleNetworkFileHandle;
-  case EDQUOT:
-    return ErrorKind::QuotaExceeded;
-  default:
-    return ErrorKind::Uncategorized;
+  case EOPNOTSUPP: return ErrorKind::Unsupported;
+  case ENOTEMPTY: return ErrorKind::DirectoryNotEmpty;
+  case ELOOP: return ErrorKind::FilesystemLoop;
+  case EADDRINUSE: return ErrorKind::AddrInUse;
+  case EADDRNOTAVAIL: return ErrorKind::AddrNotAvailable;
+  case ENETDOWN: return ErrorKind::NetworkDown;
+  case ENETUNREACH: return ErrorKind::NetworkUnreachable;
+  case ECONNABORTED: return ErrorKind::ConnectionAborted;
+  case ECONNRESET: return ErrorKind::ConnectionReset;
+  case ENOTCONN: return ErrorKind::NotConnected;
+  case ETIMEDOUT: return ErrorKind::TimedOut;
+  case ECONNREFUSED: return ErrorKind::ConnectionRefused;
+  case EHOSTUNREACH: return ErrorKind::HostUnreachable;
+  case EINPROGRESS: return ErrorKind::InProgress;
+  case ESTALE: return ErrorKind::StaleNetworkFileHandle;
+  case EDQUOT: return ErrorKind::QuotaExceeded;
+  default: return ErrorKind::Uncategorized;
   }
 }
 

@@ -103,7 +103,7 @@ void path_compare_std(benchmark::State& state) {
 }
 
 ::std::string check_paths() {
-  if (component_bytes_vesk() != component_bytes_std(sfs::path(DEEP)) - 1)  // the peer counts "." as a part
+  if (component_bytes_vesk() != component_bytes_std(sfs::path(DEEP)) - 1) // the peer counts "." as a part
     return "component bytes differ";
   if (Path(BASE).join(Path(CHILD)).as_path() != Path(LEFT)) return "join differs";
   if (Path(LEFT).parent()->len() != sfs::path(LEFT).parent_path().native().size()) return "parent differs";

@@ -34,7 +34,7 @@ namespace {
 enum class Target { DevNull, File, Pipe };
 
 ::std::string temp_path() {
-  const char *dir = ::getenv("TMPDIR");
+  const char* dir = ::getenv("TMPDIR");
   ::std::string path = ::std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vesk_bench_println_XXXXXX";
   const int fd = ::mkstemp(path.data());
   if (fd < 0) ::abort();
@@ -42,7 +42,7 @@ enum class Target { DevNull, File, Pipe };
   return path;
 }
 
-void *drain(void *fd) {
+void* drain(void* fd) {
   char buffer[65536];
   while (::read(static_cast<int>(reinterpret_cast<intptr_t>(fd)), buffer, sizeof buffer) > 0) {
   }
@@ -66,7 +66,7 @@ public:
       if (::pipe2(fds, O_CLOEXEC) != 0) ::abort();
       reader_ = fds[0];
       fd = fds[1];
-      ::pthread_create(&drainer_, nullptr, drain, reinterpret_cast<void *>(intptr_t{reader_}));
+      ::pthread_create(&drainer_, nullptr, drain, reinterpret_cast<void*>(intptr_t{reader_}));
     }
     if (fd < 0 || ::dup2(fd, 1) < 0) ::abort();
     ::close(fd);
@@ -85,7 +85,7 @@ public:
   void every_4096_lines() const {
     if (!path_.empty() && ::ftruncate(1, 0) != 0) ::abort();
   }
-  const ::std::string &path() const { return path_; }
+  const ::std::string& path() const { return path_; }
 
 private:
   int saved_;
@@ -94,7 +94,7 @@ private:
   ::std::string path_;
 };
 
-template <class Print> void run(benchmark::State &state, Target target, Print print) {
+template <class Print> void run(benchmark::State& state, Target target, Print print) {
   const Redirect redirect(target);
   u64 line = 0;
   for (auto _ : state) {
@@ -104,22 +104,22 @@ template <class Print> void run(benchmark::State &state, Target target, Print pr
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-void println_vesk(benchmark::State &state, Target target) {
-  run(state, target, [](u64 n, const char *name) {
+void println_vesk(benchmark::State& state, Target target) {
+  run(state, target, [](u64 n, const char* name) {
     vesk::std::io::println<"line {:>8} of {:#x}: {}">(n, n * 3, Str::from_utf8_unchecked(name, 6));
   });
 }
-void println_printf(benchmark::State &state, Target target) {
-  run(state, target, [](u64 n, const char *name) {
+void println_printf(benchmark::State& state, Target target) {
+  run(state, target, [](u64 n, const char* name) {
     ::printf("line %8llu of %#llx: %s\n", static_cast<unsigned long long>(n), static_cast<unsigned long long>(n * 3),
              name);
   });
 }
-void println_fmt(benchmark::State &state, Target target) {
-  run(state, target, [](u64 n, const char *name) { fmt::print("line {:>8} of {:#x}: {}\n", n, n * 3, name); });
+void println_fmt(benchmark::State& state, Target target) {
+  run(state, target, [](u64 n, const char* name) { fmt::print("line {:>8} of {:#x}: {}\n", n, n * 3, name); });
 }
-void println_cout(benchmark::State &state, Target target) {
-  run(state, target, [](u64 n, const char *name) {
+void println_cout(benchmark::State& state, Target target) {
+  run(state, target, [](u64 n, const char* name) {
     ::std::cout << "line " << ::std::dec;
     ::std::cout.width(8);
     ::std::cout << n << " of 0x" << ::std::hex << n * 3 << ": " << name << '\n';
@@ -141,7 +141,9 @@ void println_cout(benchmark::State &state, Target target) {
         if (variant == 3) {
           ::std::cout << "line " << ::std::dec;
           ::std::cout.width(8);
-          ::std::cout << n << " of 0x" << ::std::hex << n * 3 << ": " << "widget" << '\n' << ::std::flush;
+          ::std::cout << n << " of 0x" << ::std::hex << n * 3 << ": "
+                      << "widget" << '\n'
+                      << ::std::flush;
         }
       }
       ::fflush(stdout);

@@ -1,8 +1,8 @@
 // Start-up and shut-down of an empty program, whole-process timing: a
 // program entering through lang_start_internal (bench/std/programs/
-// empty_vesk.c, a C main as generated code would be) against an empty C main, and against the same empty main linked with
-// libvesk.so but not entering through it (what loading the library costs
-// by itself). Each iteration spawns the program and waits for it.
+// empty_vesk.c, a C main as generated code would be) against an empty C main, and against the same empty main linked
+// with libvesk.so but not entering through it (what loading the library costs by itself). Each iteration spawns the
+// program and waits for it.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>

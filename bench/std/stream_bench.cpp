@@ -199,7 +199,8 @@ void write_all_write_loop(benchmark::State& state) {
   usize peer_len;
   char* peer = read_fstat(peer_len);
   ::std::string problem;
-  if (ours.len() != FILE_SIZE) problem = "read_to_end read " + ::std::to_string(ours.len()) + " bytes";
+  if (ours.len() != FILE_SIZE)
+    problem = "read_to_end read " + ::std::to_string(ours.len()) + " bytes";
   else if (peer_len != FILE_SIZE || ::memcmp(ours.as_ptr(), peer, FILE_SIZE) != 0)
     problem = "read_to_end and the read(2) loop differ";
   else if (!same_as_ifstream(ours.as_ptr(), ours.len()))

@@ -43,7 +43,8 @@ void spawn_join_std_thread(benchmark::State& state) {
 void spawn_join_pthread(benchmark::State& state) {
   for (auto _ : state) {
     pthread_t thread;
-    pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+    pthread_create(
+        &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
     pthread_join(thread, nullptr);
   }
   state.SetItemsProcessed(state.iterations());

@@ -31,11 +31,11 @@
 #include "alloc/src/collections/btree/unordered_key_error.h"
 
 namespace vesk::collections {
-using ::vesk::alloc::collections::TryReserveError;
 using ::vesk::alloc::collections::Bound;
 using ::vesk::alloc::collections::BoundKind;
 using ::vesk::alloc::collections::excluded;
 using ::vesk::alloc::collections::included;
+using ::vesk::alloc::collections::TryReserveError;
 using ::vesk::alloc::collections::UNBOUNDED;
 using ::vesk::alloc::collections::btree::BTreeMap;
 using ::vesk::alloc::collections::btree::BTreeSet;

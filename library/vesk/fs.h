@@ -23,47 +23,41 @@
 // renamed relative to it. `vesk::env::current_exe` is the running
 // program's path. The listing, the link texts and the paths allocate.
 
-#include "std/src/fs/file.h"
-#include "std/src/fs/fs.h"
-#include "std/src/fs/metadata.h"
-#include "std/src/fs/open_options.h"
+#include "std/src/env/dirs.h"
 #include "std/src/fs/copy.h"
 #include "std/src/fs/dir.h"
 #include "std/src/fs/dir_builder.h"
+#include "std/src/fs/file.h"
+#include "std/src/fs/fs.h"
 #include "std/src/fs/links.h"
+#include "std/src/fs/metadata.h"
+#include "std/src/fs/open_options.h"
 #include "std/src/fs/read_dir.h"
 #include "std/src/fs/remove.h"
 #include "std/src/fs/whole_file.h"
-#include "std/src/env/dirs.h"
 
 namespace vesk::fs {
+using ::vesk::std::fs::canonicalize;
 using ::vesk::std::fs::chown;
 using ::vesk::std::fs::chroot;
-using ::vesk::std::fs::exists;
-using ::vesk::std::fs::fchown;
-using ::vesk::std::fs::File;
-using ::vesk::std::fs::FileTimestamps;
-using ::vesk::std::fs::FileType;
-using ::vesk::std::fs::lchown;
-using ::vesk::std::fs::Metadata;
-using ::vesk::std::fs::metadata;
-using ::vesk::std::fs::mkfifo;
-using ::vesk::std::fs::OpenOptions;
-using ::vesk::std::fs::Permissions;
-using ::vesk::std::fs::set_permissions;
-using ::vesk::std::fs::set_permissions_nofollow;
-using ::vesk::std::fs::set_times;
-using ::vesk::std::fs::set_times_nofollow;
-using ::vesk::std::fs::symlink_metadata;
-using ::vesk::std::fs::TryLockError;
-using ::vesk::std::fs::canonicalize;
 using ::vesk::std::fs::copy;
 using ::vesk::std::fs::create_dir;
 using ::vesk::std::fs::create_dir_all;
 using ::vesk::std::fs::Dir;
 using ::vesk::std::fs::DirBuilder;
 using ::vesk::std::fs::DirEntry;
+using ::vesk::std::fs::exists;
+using ::vesk::std::fs::fchown;
+using ::vesk::std::fs::File;
+using ::vesk::std::fs::FileTimestamps;
+using ::vesk::std::fs::FileType;
 using ::vesk::std::fs::hard_link;
+using ::vesk::std::fs::lchown;
+using ::vesk::std::fs::Metadata;
+using ::vesk::std::fs::metadata;
+using ::vesk::std::fs::mkfifo;
+using ::vesk::std::fs::OpenOptions;
+using ::vesk::std::fs::Permissions;
 using ::vesk::std::fs::read;
 using ::vesk::std::fs::read_dir;
 using ::vesk::std::fs::read_link;
@@ -73,8 +67,14 @@ using ::vesk::std::fs::remove_dir;
 using ::vesk::std::fs::remove_dir_all;
 using ::vesk::std::fs::remove_file;
 using ::vesk::std::fs::rename;
+using ::vesk::std::fs::set_permissions;
+using ::vesk::std::fs::set_permissions_nofollow;
+using ::vesk::std::fs::set_times;
+using ::vesk::std::fs::set_times_nofollow;
 using ::vesk::std::fs::soft_link;
 using ::vesk::std::fs::symlink;
+using ::vesk::std::fs::symlink_metadata;
+using ::vesk::std::fs::TryLockError;
 using ::vesk::std::fs::write;
 } // namespace vesk::fs
 

@@ -40,13 +40,13 @@
 
 namespace vesk::num {
 
-using core::num::Integer;
-using core::num::SignedInteger;
-using core::num::UnsignedInteger;
 using core::num::BITS;
+using core::num::Integer;
 using core::num::MAX;
 using core::num::MIN;
+using core::num::SignedInteger;
 using core::num::Unsigned;
+using core::num::UnsignedInteger;
 
 using core::num::IntBytes;
 using core::num::NonZero;

@@ -43,9 +43,9 @@ using ::vesk::std::panic::PanicHookInfo;
 using ::vesk::std::panic::Payload;
 using ::vesk::std::panic::payload_as_str;
 using ::vesk::std::panic::set_backtrace_style;
-using ::vesk::std::panicking::resume_unwind;
 using ::vesk::std::panicking::default_hook;
 using ::vesk::std::panicking::Hook;
+using ::vesk::std::panicking::resume_unwind;
 using ::vesk::std::panicking::set_hook;
 using ::vesk::std::panicking::take_hook;
 } // namespace vesk::panic

@@ -40,6 +40,8 @@ using ::vesk::u64;
 using ::vesk::u8;
 using ::vesk::usize;
 
+using ::vesk::alloc::string::String;
+using ::vesk::alloc::vec::Vec;
 using ::vesk::core::character::Char;
 using ::vesk::core::option::None;
 using ::vesk::core::option::Option;
@@ -50,8 +52,6 @@ using ::vesk::core::result::Result;
 using ::vesk::core::slice::Slice;
 using ::vesk::core::slice::SliceMut;
 using ::vesk::core::str::Str;
-using ::vesk::alloc::string::String;
-using ::vesk::alloc::vec::Vec;
 
 using ::vesk::alloc::fmt::format;
 using ::vesk::core::fmt::format_args;

@@ -30,13 +30,15 @@
 
 #include "core/src/cell/lazy_cell.h"
 #include "core/src/cell/once_cell.h"
-#include "std/src/sync/sync.h"
 #include "std/src/sync/barrier.h"
 #include "std/src/sync/mpsc/channel.h"
 #include "std/src/sync/reentrant_lock.h"
+#include "std/src/sync/sync.h"
 
 namespace vesk::sync {
 
+using core::cell::LazyCell;
+using core::cell::OnceCell;
 using std::sync::Condvar;
 using std::sync::LazyLock;
 using std::sync::LockResult;
@@ -46,16 +48,14 @@ using std::sync::Once;
 using std::sync::OnceLock;
 using std::sync::OnceState;
 using std::sync::PoisonError;
+using std::sync::ReentrantLock;
+using std::sync::ReentrantLockGuard;
 using std::sync::RwLock;
 using std::sync::RwLockReadGuard;
 using std::sync::RwLockWriteGuard;
 using std::sync::TryLockError;
 using std::sync::TryLockResult;
 using std::sync::WaitTimeoutResult;
-using core::cell::LazyCell;
-using core::cell::OnceCell;
-using std::sync::ReentrantLock;
-using std::sync::ReentrantLockGuard;
 
 namespace nonpoison {
 using std::sync::nonpoison::Condvar;
@@ -76,8 +76,8 @@ using std::sync::mpsc::Channel;
 using std::sync::mpsc::Receiver;
 using std::sync::mpsc::RecvError;
 using std::sync::mpsc::RecvTimeoutError;
-using std::sync::mpsc::SendError;
 using std::sync::mpsc::Sender;
+using std::sync::mpsc::SendError;
 using std::sync::mpsc::sync_channel;
 using std::sync::mpsc::SyncChannel;
 using std::sync::mpsc::SyncSender;

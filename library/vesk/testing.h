@@ -100,13 +100,12 @@ template <class F> Caught catch_panic(F&& statement) {
 #if defined(EXPECT_TRUE)
 // Expects `statement` to panic with a report that contains a match of
 // `pattern` (a regular expression, as for EXPECT_DEATH).
-#define VESK_EXPECT_PANIC(statement, pattern)                                                                  \
-  do {                                                                                                          \
-    const ::vesk::testing::Caught vesk_caught_ = ::vesk::testing::catch_panic([&] { (void)(statement); });      \
-    EXPECT_TRUE(vesk_caught_.panicked) << #statement " did not panic";                                          \
-    EXPECT_TRUE(::std::regex_search(vesk_caught_.report, ::std::regex(pattern)))                               \
-        << #statement " reported:\n"                                                                            \
-        << vesk_caught_.report;                                                                                 \
+#define VESK_EXPECT_PANIC(statement, pattern)                                                                          \
+  do {                                                                                                                 \
+    const ::vesk::testing::Caught vesk_caught_ = ::vesk::testing::catch_panic([&] { (void)(statement); });             \
+    EXPECT_TRUE(vesk_caught_.panicked) << #statement " did not panic";                                                 \
+    EXPECT_TRUE(::std::regex_search(vesk_caught_.report, ::std::regex(pattern))) << #statement " reported:\n"          \
+                                                                                 << vesk_caught_.report;               \
   } while (false)
 #endif
 

@@ -48,38 +48,38 @@
 
 #include "std/src/thread/available_parallelism.h"
 #include "std/src/thread/builder.h"
+#include "std/src/thread/current.h"
+#include "std/src/thread/id.h"
 #include "std/src/thread/join_handle.h"
+#include "std/src/thread/local.h"
+#include "std/src/thread/main_thread.h"
 #include "std/src/thread/park.h"
 #include "std/src/thread/scope.h"
 #include "std/src/thread/spawn_hook.h"
-#include "std/src/thread/current.h"
-#include "std/src/thread/id.h"
-#include "std/src/thread/local.h"
-#include "std/src/thread/main_thread.h"
 #include "std/src/thread/thread.h"
 
 namespace vesk::thread {
 using std::thread::AccessError;
+using std::thread::add_spawn_hook;
 using std::thread::available_parallelism;
+using std::thread::Builder;
 using std::thread::current;
 using std::thread::current_id;
 using std::thread::current_or_unnamed;
 using std::thread::DefaultInit;
+using std::thread::JoinHandle;
 using std::thread::LocalKey;
 using std::thread::main_thread;
-using std::thread::Thread;
-using std::thread::ThreadId;
-using std::thread::ThreadNameString;
-using std::thread::with_current_name;
-using std::thread::Builder;
-using std::thread::JoinHandle;
-using std::thread::ScopedJoinHandle;
-using std::thread::spawn;
-using std::thread::Scope;
-using std::thread::scope;
-using std::thread::add_spawn_hook;
 using std::thread::park;
 using std::thread::park_timeout;
 using std::thread::park_timeout_ms;
 using std::thread::Payload;
+using std::thread::Scope;
+using std::thread::scope;
+using std::thread::ScopedJoinHandle;
+using std::thread::spawn;
+using std::thread::Thread;
+using std::thread::ThreadId;
+using std::thread::ThreadNameString;
+using std::thread::with_current_name;
 } // namespace vesk::thread

@@ -6,8 +6,8 @@
 #include "core/src/fmt/num.h"
 #include "core/src/panicking/panicking.h"
 #include "std/src/panic/catch_unwind.h"
-#include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/exception.h"
+#include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
 
 #include <dlfcn.h>
@@ -68,7 +68,6 @@ template <> struct vesk::core::fmt::Display<ResumesWhenShown> {
 namespace {
 
 void* panic_on_thread(void*) { core::panicking::panic("on a foreign thread", HERE); }
-
 
 // A second copy of the runtime in the same process: the library file copied
 // under another name (the loader would share one file), opened privately.

@@ -38,8 +38,8 @@ void* unnamed_thread(void*) {
 }
 
 void* named_thread(void*) {
-  const auto installed = vesk::std::thread::set_current(vesk::std::thread::Thread::make(
-      vesk::std::thread::ThreadId::allocate(), alloc::string::String::from("worker")));
+  const auto installed = vesk::std::thread::set_current(
+      vesk::std::thread::Thread::make(vesk::std::thread::ThreadId::allocate(), alloc::string::String::from("worker")));
   if (installed.is_err()) return nullptr;
   caught("from a named thread");
   return nullptr;
@@ -52,9 +52,9 @@ void* long_panic(void* index) {
   const ::std::string message = long_message(fill, 700);
   for (int round = 0; round < 5; ++round)
     (void)vesk::std::panic::catch_unwind([&message] {
-      core::panicking::panic_fmt(format_args<"{}">(Str::from_utf8_unchecked(reinterpret_cast<const u8*>(message.data()),
-                                                                            message.size())),
-                                 HERE);
+      core::panicking::panic_fmt(
+          format_args<"{}">(Str::from_utf8_unchecked(reinterpret_cast<const u8*>(message.data()), message.size())),
+          HERE);
     });
   return nullptr;
 }

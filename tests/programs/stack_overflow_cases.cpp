@@ -44,12 +44,11 @@ volatile int STOP = -1;
 [[gnu::noinline]] int recurse(int depth) {
   volatile char frame[256];
   frame[0] = static_cast<char>(depth);
-  if (depth == STOP)
-    return 0;
+  if (depth == STOP) return 0;
   return recurse(depth + 1) + frame[0];
 }
 
-void *raw_recursion(void *) {
+void* raw_recursion(void*) {
   (void)recurse(0);
   return nullptr;
 }
@@ -61,36 +60,33 @@ bool altstack_enabled() {
   return sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
 }
 
-int run(const char *which) {
+int run(const char* which) {
   if (strcmp(which, "foreign_handlers") == 0) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = &foreign_handler;
     sigaction(SIGSEGV, &action, nullptr);
     sigaction(SIGBUS, &action, nullptr);
   }
   so::init();
 
-  if (strcmp(which, "main_recursion") == 0)
-    return recurse(0);
+  if (strcmp(which, "main_recursion") == 0) return recurse(0);
   if (strcmp(which, "spawned_unnamed") == 0 || strcmp(which, "spawned_named") == 0) {
     vesk::std::thread::Builder builder;
     if (strcmp(which, "spawned_named") == 0)
       builder = std::move(builder).name(vesk::alloc::string::String::from("deep"));
     auto handle = std::move(builder).spawn([] { return recurse(0); });
-    if (handle.is_err())
-      return 3;
+    if (handle.is_err()) return 3;
     (void)handle.release_value().join();
     return 0;
   }
   if (strcmp(which, "raw_thread") == 0) {
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, &raw_recursion, nullptr) != 0)
-      return 3;
+    if (pthread_create(&thread, nullptr, &raw_recursion, nullptr) != 0) return 3;
     pthread_join(thread, nullptr);
     return 0;
   }
   if (strcmp(which, "null_deref") == 0) {
-    volatile int *volatile nowhere = nullptr;
+    volatile int* volatile nowhere = nullptr;
     return *nowhere;
   }
   if (strcmp(which, "kill_segv") == 0) {
@@ -100,7 +96,8 @@ int run(const char *which) {
     return 0;
   }
   if (strcmp(which, "foreign_handlers") == 0) {
-    struct sigaction segv{}, bus{};
+    struct sigaction segv {
+    }, bus{};
     sigaction(SIGSEGV, nullptr, &segv);
     sigaction(SIGBUS, nullptr, &bus);
     const bool kept = segv.sa_handler == &foreign_handler && bus.sa_handler == &foreign_handler;
@@ -118,7 +115,7 @@ int run(const char *which) {
   }
   if (strcmp(which, "foreign_altstack") == 0) {
     pthread_t thread;
-    auto body = [](void *) -> void * {
+    auto body = [](void*) -> void* {
       static char own[65536];
       stack_t stack{};
       stack.ss_sp = own;
@@ -128,8 +125,7 @@ int run(const char *which) {
         so::Handler handler = so::make_handler(false);
         stack_t after{};
         sigaltstack(nullptr, &after);
-        if (handler.data() == nullptr && after.ss_sp == own)
-          fputs("kept", stderr);
+        if (handler.data() == nullptr && after.ss_sp == own) fputs("kept", stderr);
       }
       // The foreign code takes its stack down again (a sanitizer's thread
       // teardown would otherwise try to unmap the static array).
@@ -148,11 +144,11 @@ int run(const char *which) {
     pthread_attr_init(&attr);
     pthread_attr_setguardsize(&attr, 0);
     pthread_t thread;
-    auto body = [](void *) -> void * {
+    auto body = [](void*) -> void* {
       auto caught = vesk::std::panic::catch_unwind([] { so::Handler handler = so::make_handler(false); });
       if (caught.is_err()) {
         auto payload = caught.release_error();
-        if (const vesk::Str *message = payload.downcast_ref<vesk::Str>())
+        if (const vesk::Str* message = payload.downcast_ref<vesk::Str>())
           fprintf(stderr, "caught: %.*s", static_cast<int>(message->len()), message->char_data());
       }
       return nullptr;
@@ -164,11 +160,10 @@ int run(const char *which) {
   if (strcmp(which, "registry") == 0) {
     auto handle = vesk::std::thread::Builder().name(vesk::alloc::string::String::from("reg")).spawn([] {
       const auto info = so::thread_info::current_info();
-      if (info.is_none())
-        return false;
+      if (info.is_none()) return false;
       pthread_attr_t attr;
       pthread_getattr_np(pthread_self(), &attr);
-      void *low = nullptr;
+      void* low = nullptr;
       size_t size = 0;
       pthread_attr_getstack(&attr, &low, &size);
       pthread_attr_destroy(&attr);
@@ -188,10 +183,8 @@ int run(const char *which) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-  if (argc < 2)
-    return 2;
-  if (strcmp(argv[1], "entry_recursion") == 0)
-    return vesk::std::rt::run_main(argc, argv, [] { return recurse(0); });
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  if (strcmp(argv[1], "entry_recursion") == 0) return vesk::std::rt::run_main(argc, argv, [] { return recurse(0); });
   return run(argv[1]);
 }

@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (::strcmp(argv[1], "bad_policy") == 0)
-    return vesk::rt::run_main(argc, argv, [] { return 0; }, static_cast<vesk::rt::SigPipe>(9));
+    return vesk::rt::run_main(
+        argc, argv, [] { return 0; }, static_cast<vesk::rt::SigPipe>(9));
   vesk::rt::SigPipe policy = vesk::rt::SigPipe::Default;
   if (::strcmp(argv[1], "sigpipe") == 0) policy = static_cast<vesk::rt::SigPipe>(::atoi(argv[2]));
-  return vesk::rt::run_main(argc, argv, [&] { return run(argc, argv); }, policy);
+  return vesk::rt::run_main(
+      argc, argv, [&] { return run(argc, argv); }, policy);
 }

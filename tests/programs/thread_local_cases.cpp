@@ -20,19 +20,16 @@ VESK_THREAD_LOCAL(PanicsOnDrop, PANICS_ON_DROP);
 
 } // namespace
 
-int main(int argc, char **argv) {
-  if (argc < 3)
-    return 2;
-  if (strcmp(argv[2], "fallback") == 0)
-    (void)vesk::std::sys::thread_locals::detail::replace_thread_atexit(nullptr);
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  if (strcmp(argv[2], "fallback") == 0) (void)vesk::std::sys::thread_locals::detail::replace_thread_atexit(nullptr);
   if (strcmp(argv[1], "dtor_panics") == 0) {
     pthread_t handle;
-    auto start = [](void *) -> void * {
-      PANICS_ON_DROP.with([](PanicsOnDrop &) {});
+    auto start = [](void*) -> void* {
+      PANICS_ON_DROP.with([](PanicsOnDrop&) {});
       return nullptr;
     };
-    if (pthread_create(&handle, nullptr, start, nullptr) != 0)
-      return 3;
+    if (pthread_create(&handle, nullptr, start, nullptr) != 0) return 3;
     pthread_join(handle, nullptr);
     return 0;
   }

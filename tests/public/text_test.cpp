@@ -45,7 +45,8 @@ TEST(CxxStrings, FormatAsText) {
   const std::string s = "hé";
   const std::string_view v = "x\xFFy";
   const std::string with_nul("a\0b", 3);
-  EXPECT_EQ(text(format<"[{:>4}] [{}] [{:?}] [{:?}]">(s, v, v, with_nul)), "[  hé] [x\xEF\xBF\xBDy] [\"x\\xffy\"] [\"a\\0b\"]");
+  EXPECT_EQ(text(format<"[{:>4}] [{}] [{:?}] [{:?}]">(s, v, v, with_nul)),
+            "[  hé] [x\xEF\xBF\xBDy] [\"x\\xffy\"] [\"a\\0b\"]");
 }
 
 TEST(Subslice, TakesHalfOpenAndInclusiveRanges) {

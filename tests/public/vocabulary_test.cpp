@@ -155,8 +155,8 @@ TEST(Try, ConvertsTextErrorsIntoIoErrors) {
   EXPECT_TRUE(check_text(Slice<u8>(good, 2)).is_ok());
   EXPECT_EQ(*owned_text(Slice<u8>(good, 2)), 2u);
   const vesk::io::Error errors[] = {count_text(Slice<u8>(bad, 2)).unwrap_err(),
-                                     check_text(Slice<u8>(bad, 2)).unwrap_err(),
-                                     owned_text(Slice<u8>(bad, 2)).unwrap_err()};
+                                    check_text(Slice<u8>(bad, 2)).unwrap_err(),
+                                    owned_text(Slice<u8>(bad, 2)).unwrap_err()};
   for (const vesk::io::Error& error : errors) {
     EXPECT_EQ(error.kind(), vesk::io::ErrorKind::InvalidData);
     EXPECT_EQ(text(format<"{}">(error)), "stream did not contain valid UTF-8");
@@ -167,8 +167,10 @@ TEST(Arguments, LiteralsAndCharsAreText) {
   EXPECT_EQ(text(format<"[{}] [{:>6}] [{:?}]">("name", "héllo", "say \"hi\"")), "[name] [ héllo] [\"say \\\"hi\\\"\"]");
   const char buffer[8] = {'a', 'b', '\0', 'z'};
   EXPECT_EQ(text(format<"{}|{:?}">(buffer, buffer)), "ab|\"ab\"");
-  const char invalid[] = "a\xFF" "b";
-  EXPECT_EQ(text(format<"{} {:?}">(invalid, invalid)), "a\xEF\xBF\xBD" "b \"a\\xffb\"");
+  const char invalid[] = "a\xFF"
+                         "b";
+  EXPECT_EQ(text(format<"{} {:?}">(invalid, invalid)), "a\xEF\xBF\xBD"
+                                                       "b \"a\\xffb\"");
   EXPECT_EQ(text(format<"{}{}{:?}{:?}|{:>3}">('x', '\xC3', 'y', '\x80', 'z')), "x\xEF\xBF\xBD'y''\\x80'|  z");
 }
 

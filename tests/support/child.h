@@ -41,8 +41,8 @@ inline ChildResult run_program(const ::std::string& program, const ::std::vector
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(),
-                                    env != nullptr ? envp.data() : environ);
+  const int spawned =
+      ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env != nullptr ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   ChildResult result;

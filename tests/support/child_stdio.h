@@ -18,14 +18,14 @@
 namespace vesk::testing {
 
 struct StdioSetup {
-  ::std::string input;            // standard input's contents
-  bool close_stdin = false;       // start with descriptor 0 closed
-  bool close_stdout = false;      // ... 1 closed
-  bool close_stderr = false;      // ... 2 closed
-  bool stdin_o_path = false;      // descriptor 0 an O_PATH descriptor of "/"
+  ::std::string input;             // standard input's contents
+  bool close_stdin = false;        // start with descriptor 0 closed
+  bool close_stdout = false;       // ... 1 closed
+  bool close_stderr = false;       // ... 2 closed
+  bool stdin_o_path = false;       // descriptor 0 an O_PATH descriptor of "/"
   bool stdout_broken_pipe = false; // descriptor 1 a pipe whose reader is gone
-  int sigpipe = -1;               // SIG_IGN or SIG_DFL before exec; -1 leaves it
-  long descriptor_limit = -1;     // RLIMIT_NOFILE before exec; -1 leaves it
+  int sigpipe = -1;                // SIG_IGN or SIG_DFL before exec; -1 leaves it
+  long descriptor_limit = -1;      // RLIMIT_NOFILE before exec; -1 leaves it
 };
 
 struct StdioResult {

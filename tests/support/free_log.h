@@ -33,9 +33,9 @@ public:
 
 // Expects `block` to have been freed `count` times while `log` was alive,
 // where the build can tell.
-#define VESK_EXPECT_FREES(log, block, count)                                                                   \
-  do {                                                                                                          \
-    if (::vesk::testing::free_log_available()) {                                                               \
-      EXPECT_EQ((log).frees_of(block), ::std::size_t{count});                                                   \
-    }                                                                                                           \
+#define VESK_EXPECT_FREES(log, block, count)                                                                           \
+  do {                                                                                                                 \
+    if (::vesk::testing::free_log_available()) {                                                                       \
+      EXPECT_EQ((log).frees_of(block), ::std::size_t{count});                                                          \
+    }                                                                                                                  \
   } while (false)

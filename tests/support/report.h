@@ -51,6 +51,6 @@ template <class F>
 } // namespace vesk::testing
 
 // Expects every row of a ReportCase table to report as it says.
-#define VESK_EXPECT_REPORTS(cases)                                                                             \
-  for (const ::vesk::testing::ReportCase& vesk_case_ : cases)                                                  \
+#define VESK_EXPECT_REPORTS(cases)                                                                                     \
+  for (const ::vesk::testing::ReportCase& vesk_case_ : cases)                                                          \
   EXPECT_TRUE(::vesk::testing::reported_at(__FILE__, vesk_case_.line, vesk_case_.run, vesk_case_.message))

@@ -45,9 +45,7 @@ struct Record {
   u64 key;
   u64 tie;
   u64 payload[2];
-  friend bool operator<(const Record& a, const Record& b) {
-    return a.key != b.key ? a.key < b.key : a.tie < b.tie;
-  }
+  friend bool operator<(const Record& a, const Record& b) { return a.key != b.key ? a.key < b.key : a.tie < b.tie; }
 };
 static_assert(sizeof(Record) == 32);
 
@@ -74,8 +72,8 @@ inline const char* pattern_name(Pattern p) {
 }
 
 inline constexpr Pattern ALL_PATTERNS[] = {Pattern::Random,      Pattern::Sorted,   Pattern::Reversed,
-                                          Pattern::FewDistinct, Pattern::SawTooth, Pattern::AllEqual,
-                                          Pattern::RandomRuns};
+                                           Pattern::FewDistinct, Pattern::SawTooth, Pattern::AllEqual,
+                                           Pattern::RandomRuns};
 
 // n keys of the given shape; the same seed gives the same keys.
 inline ::std::vector<u64> make_keys(Pattern pattern, usize n, u64 seed) {
@@ -109,8 +107,7 @@ inline ::std::vector<u64> make_keys(Pattern pattern, usize n, u64 seed) {
       const usize len = ::std::min<usize>(n - i, 1 + rng() % 300);
       const u64 base = rng() % 1000;
       const u64 kind = rng() % 3;
-      for (usize j = 0; j < len; ++j)
-        keys[i + j] = kind == 0 ? base + j : kind == 1 ? base + (len - j) : rng() % 1000;
+      for (usize j = 0; j < len; ++j) keys[i + j] = kind == 0 ? base + j : kind == 1 ? base + (len - j) : rng() % 1000;
       i += len;
     }
     break;

@@ -69,9 +69,9 @@ TEST(SystemAllocator, ChoosesPosixMemalignExactlyWhenMallocCannotAlign) {
     usize memalign_alignment;
   };
   const Case cases[] = {
-      {1, 1, false, 0},       {16, 16, false, 0},    {100, 8, false, 0},     {8, 16, true, 16},
-      {1, 2, true, 8},        {4, 4, false, 0},      {3, 4, true, 8},        {4096, 4096, true, 4096},
-      {64, 32, true, 32},     {15, 16, true, 16},    {17, 16, false, 0},     {1 << 20, 64, true, 64},
+      {1, 1, false, 0},   {16, 16, false, 0}, {100, 8, false, 0}, {8, 16, true, 16},
+      {1, 2, true, 8},    {4, 4, false, 0},   {3, 4, true, 8},    {4096, 4096, true, 4096},
+      {64, 32, true, 32}, {15, 16, true, 16}, {17, 16, false, 0}, {1 << 20, 64, true, 64},
   };
   for (const bool zeroed : {false, true}) {
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST(SystemAllocator, ReallocKeepsContentsAndAlignment) {
   struct Case {
     usize align, old_size, new_size;
   };
-  const Case cases[] = {{1, 10, 1000}, {8, 1000, 24}, {16, 32, 100000}, {64, 100, 5000},
+  const Case cases[] = {{1, 10, 1000},   {8, 1000, 24},    {16, 32, 100000}, {64, 100, 5000},
                         {4096, 4096, 3}, {4096, 5, 70000}, {32, 64, 16}};
   for (const Case& c : cases) {
     u8* p = __vesk_alloc(c.old_size, c.align);

@@ -24,8 +24,8 @@ namespace {
 using testing::Counted;
 using testing::FreeLog;
 
-template <class T> ::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
-template <class T> ::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
+template <class T>::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
+template <class T>::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
 
 TEST(Box, DestroysTheValueOnceAndFreesItsBlockOnce) {
   Counted::reset();
@@ -105,9 +105,7 @@ struct PanicsOnBuild {
 
 // A constructor that panics leaves no block behind (the leak checker of the
 // sanitizer build sees one that stays).
-TEST(Box, APanickingConstructorFreesTheBlock) {
-  VESK_EXPECT_PANIC(Box<PanicsOnBuild>::make(1), "no");
-}
+TEST(Box, APanickingConstructorFreesTheBlock) { VESK_EXPECT_PANIC(Box<PanicsOnBuild>::make(1), "no"); }
 
 TEST(Box, CloneEqualityOrderingAndFormsForwardToTheValue) {
   const Box<String> s = Box<String>::make(String::from("tea"));

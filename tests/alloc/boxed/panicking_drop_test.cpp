@@ -60,12 +60,14 @@ struct Row {
 };
 
 const Row ROWS[] = {
-    {"Vec", [](int armed, const void*& block) {
+    {"Vec",
+     [](int armed, const void*& block) {
        Vec<Bomb> items = bombs();
        block = items.as_ptr();
        Bomb::armed = armed;
      }},
-    {"Vec::clear", [](int armed, const void*& block) {
+    {"Vec::clear",
+     [](int armed, const void*& block) {
        Vec<Bomb> items = bombs();
        block = items.as_ptr();
        Bomb::armed = armed;
@@ -77,23 +79,27 @@ const Row ROWS[] = {
        } check{&items};
        items.clear();
      }},
-    {"Vec move-assigned over", [](int armed, const void*& block) {
+    {"Vec move-assigned over",
+     [](int armed, const void*& block) {
        Vec<Bomb> items = bombs();
        block = items.as_ptr();
        Bomb::armed = armed;
        items = Vec<Bomb>();
      }},
-    {"Box<Slice>", [](int armed, const void*& block) {
+    {"Box<Slice>",
+     [](int armed, const void*& block) {
        Box<Slice<Bomb>> items = bombs().into_boxed_slice();
        block = items.as_mut_ptr();
        Bomb::armed = armed;
      }},
-    {"Rc<Slice>", [](int armed, const void*& block) {
+    {"Rc<Slice>",
+     [](int armed, const void*& block) {
        Rc<Slice<Bomb>> items = Rc<Slice<Bomb>>::from(bombs());
        block = block_of(items.get().data());
        Bomb::armed = armed;
      }},
-    {"Arc<Slice>", [](int armed, const void*& block) {
+    {"Arc<Slice>",
+     [](int armed, const void*& block) {
        Arc<Slice<Bomb>> items = Arc<Slice<Bomb>>::from(bombs());
        Arc<Slice<Bomb>> other = items.clone();
        block = block_of(items.get().data());

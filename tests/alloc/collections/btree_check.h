@@ -26,7 +26,7 @@ template <class K, class V> NodeHeader* node_edge(NodeHeader* node, usize index)
 // and keys in turn, "([1 2] 3 [4 5])". Keys must print with to_string.
 // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) inside its own
 // string concatenation otherwise.
-template <class K, class V> ::std::string shape_of(NodeHeader* node, usize height) {
+template <class K, class V>::std::string shape_of(NodeHeader* node, usize height) {
   ::std::string out;
   if (height == 0) {
     out += "[";
@@ -40,7 +40,7 @@ template <class K, class V> ::std::string shape_of(NodeHeader* node, usize heigh
   }
   return out + ")";
 }
-template <class K, class V, class O> ::std::string shape(const BTreeMap<K, V, O>& map) {
+template <class K, class V, class O>::std::string shape(const BTreeMap<K, V, O>& map) {
   if (map.root().node == nullptr) return "none";
   return shape_of<K, V>(map.root().node, map.root().height);
 }

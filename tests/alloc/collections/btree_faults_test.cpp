@@ -285,5 +285,5 @@ TEST(BTreeMapEntry, BorrowedKeyIsMadeOwnedOnlyOnInsertion) {
   EXPECT_EQ(MadeKey::made, 3);
 }
 
-}  // namespace
-}  // namespace vesk
+} // namespace
+} // namespace vesk

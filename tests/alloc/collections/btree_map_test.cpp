@@ -1,9 +1,9 @@
 // BTreeMap: the exact shapes of splits, steals and merges, the entry and
 // iterator interfaces, Debug, and the byte-wise order of text keys.
 
+#include "alloc/collections/btree_check.h"
 #include "alloc/src/collections/btree/map.h"
 #include "alloc/src/collections/btree/unordered_key_error.h"
-#include "alloc/collections/btree_check.h"
 #include "support/sink.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,9 @@ TEST(BTreeMapShape, SplitTableForEveryInsertionEdge) {
     int edge;
     const char* shape;
   } rows[] = {
-      {0, "([5 10 20 30 40] 50 [60 70 80 90 100 110])"},
-      {3, "([10 20 30 35 40] 50 [60 70 80 90 100 110])"},
-      {4, "([10 20 30 40 45] 50 [60 70 80 90 100 110])"},
-      {5, "([10 20 30 40 50 55] 60 [70 80 90 100 110])"},
-      {6, "([10 20 30 40 50] 60 [65 70 80 90 100 110])"},
-      {7, "([10 20 30 40 50 60] 70 [75 80 90 100 110])"},
+      {0, "([5 10 20 30 40] 50 [60 70 80 90 100 110])"},    {3, "([10 20 30 35 40] 50 [60 70 80 90 100 110])"},
+      {4, "([10 20 30 40 45] 50 [60 70 80 90 100 110])"},   {5, "([10 20 30 40 50 55] 60 [70 80 90 100 110])"},
+      {6, "([10 20 30 40 50] 60 [65 70 80 90 100 110])"},   {7, "([10 20 30 40 50 60] 70 [75 80 90 100 110])"},
       {11, "([10 20 30 40 50 60] 70 [80 90 100 110 115])"},
   };
   for (const auto& row : rows) {
@@ -72,7 +69,7 @@ TEST(BTreeMapShape, SplitOfAMiddleChildKeepsTheParentInOrder) {
 }
 
 TEST(BTreeMapShape, RemovalStealsFromTheLeftSiblingWhenItHasSeven) {
-  Map map = from_keys(1, 12);  // [1..6] 7 [8..12]
+  Map map = from_keys(1, 12); // [1..6] 7 [8..12]
   (void)map.insert(0, 0);
   EXPECT_EQ(shape(map), "([0 1 2 3 4 5 6] 7 [8 9 10 11 12])");
   EXPECT_EQ(*map.remove(12), 120);
@@ -89,13 +86,13 @@ TEST(BTreeMapShape, RemovalMergesWithTheLeftSiblingAndTheRootGoes) {
 }
 
 TEST(BTreeMapShape, FirstChildStealsFromAndMergesWithTheRightSibling) {
-  Map steal = from_keys(1, 14);  // [1..6] 7 [8..14]
+  Map steal = from_keys(1, 14); // [1..6] 7 [8..14]
   (void)steal.remove(1);
   (void)steal.remove(2);
   EXPECT_EQ(shape(steal), "([3 4 5 6 7] 8 [9 10 11 12 13 14])");
   check_tree(steal);
 
-  Map merge = from_keys(1, 12);  // [1..6] 7 [8..12]
+  Map merge = from_keys(1, 12); // [1..6] 7 [8..12]
   (void)merge.remove(1);
   (void)merge.remove(2);
   EXPECT_EQ(shape(merge), "[3 4 5 6 7 8 9 10 11 12]");
@@ -103,7 +100,7 @@ TEST(BTreeMapShape, FirstChildStealsFromAndMergesWithTheRightSibling) {
 }
 
 TEST(BTreeMapShape, InternalEntryIsReplacedByItsPredecessor) {
-  Map map = from_keys(1, 12);  // [1..6] 7 [8..12]
+  Map map = from_keys(1, 12); // [1..6] 7 [8..12]
   EXPECT_EQ(*map.remove(7), 70);
   EXPECT_EQ(shape(map), "([1 2 3 4 5] 6 [8 9 10 11 12])");
   // Now the predecessor's leaf falls to 4 and merges with its sibling
@@ -183,7 +180,7 @@ TEST(BTreeMapInsert, ExistingKeyKeepsTheStoredKeyAndReturnsTheOldValue) {
 
 TEST(BTreeMapEntry, VacantInsertsOccupiedReadsReplacesAndRemoves) {
   BTreeMap<int, int> map;
-  EXPECT_EQ(map.entry(5).or_insert(50), 50);  // an empty map without a root
+  EXPECT_EQ(map.entry(5).or_insert(50), 50); // an empty map without a root
   for (int k = 0; k < 100; k += 2) map.entry(k).or_insert(k);
   EXPECT_EQ(map.len(), 51u);
   EXPECT_EQ(map.entry(5).or_insert(0), 50);
@@ -229,7 +226,7 @@ TEST(BTreeMapIter, YieldsInKeyOrderAndIntoIterMovesEverythingOut) {
       EXPECT_EQ(entry->value.value, -k);
     }
     EXPECT_EQ(all.len(), 50u);
-  }  // the 50 left are dropped with the iterator
+  } // the 50 left are dropped with the iterator
   EXPECT_EQ(Tracked::live, 0);
 
   BTreeMap<Tracked, int> consumed;
@@ -257,7 +254,8 @@ TEST(BTreeMapDebug, MapAndIteratorForms) {
 }
 
 TEST(BTreeMapErrors, UnorderedKeyErrorText) {
-  EXPECT_EQ(testing::format(format_args<"{}">(UnorderedKeyError{})), "key is not properly ordered relative to neighbors");
+  EXPECT_EQ(testing::format(format_args<"{}">(UnorderedKeyError{})),
+            "key is not properly ordered relative to neighbors");
   EXPECT_EQ(testing::format(format_args<"{:?}">(UnorderedKeyError{})), "UnorderedKeyError");
 }
 
@@ -265,13 +263,14 @@ TEST(BTreeMapOrder, PlatformStringKeysCompareByteWise) {
   BTreeMap<Wtf8Buf, int> map;
   const char* texts[] = {"a", "B", "AB", "A", "", "\xC3\xA9"};
   int n = 0;
-  for (const char* text : texts) (void)map.insert(Wtf8Buf::from_str(Str::from_utf8_unchecked(text, __builtin_strlen(text))), n++);
+  for (const char* text : texts)
+    (void)map.insert(Wtf8Buf::from_str(Str::from_utf8_unchecked(text, __builtin_strlen(text))), n++);
   std::string order;
   for (auto [key, value] : map) order += std::to_string(value);
   // "" < "A" < "AB" < "B" < "a" < "\xC3\xA9"
   EXPECT_EQ(order, "432105");
   EXPECT_EQ(map.len(), 6u);
-  EXPECT_EQ(*map.get(Wtf8::from_str("AB")), 2);  // a borrowed key looks up an owned one
+  EXPECT_EQ(*map.get(Wtf8::from_str("AB")), 2); // a borrowed key looks up an owned one
   EXPECT_TRUE(map.get(Wtf8::from_str("ab")).is_none());
 
   BTreeMap<String, int> text;
@@ -284,15 +283,13 @@ TEST(BTreeMapOrder, PlatformStringKeysCompareByteWise) {
 // Byte-wise order against memcmp-then-length, also for keys long enough for
 // the word-at-a-time prefix compare and for bytes above 0x7F.
 TEST(BTreeMapOrder, BytewiseOrderingMatchesMemcmpThenLength) {
-  const char* texts[] = {"",          "a",         "abcdefg",    "abcdefgh",   "abcdefgi",   "abcdefgh\x01",
-                         "abcdefghZ", "bbcdefgh",  "abcdefg\xff", "\u00e9abcdefgh", "Abcdefghij", "abcdefgha"};
-  auto bytes = [](const char* text) {
-    return Slice<u8>(reinterpret_cast<const u8*>(text), __builtin_strlen(text));
-  };
+  const char* texts[] = {"",          "a",        "abcdefg",     "abcdefgh",       "abcdefgi",   "abcdefgh\x01",
+                         "abcdefghZ", "bbcdefgh", "abcdefg\xff", "\u00e9abcdefgh", "Abcdefghij", "abcdefgha"};
+  auto bytes = [](const char* text) { return Slice<u8>(reinterpret_cast<const u8*>(text), __builtin_strlen(text)); };
   for (const char* a : texts) {
     for (const char* b : texts) {
       const std::string x(a), y(b);
-      const int expected = x < y ? -1 : x == y ? 0 : 1;  // std::string compares bytes as unsigned
+      const int expected = x < y ? -1 : x == y ? 0 : 1; // std::string compares bytes as unsigned
       const auto got = BytewiseOrdering::compare_bytes(bytes(a), bytes(b));
       const int actual = got < 0 ? -1 : got == 0 ? 0 : 1;
       EXPECT_EQ(actual, expected) << '"' << a << "\" vs \"" << b << '"';
@@ -300,5 +297,5 @@ TEST(BTreeMapOrder, BytewiseOrderingMatchesMemcmpThenLength) {
   }
 }
 
-}  // namespace
-}  // namespace vesk
+} // namespace
+} // namespace vesk

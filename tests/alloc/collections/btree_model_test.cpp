@@ -2,8 +2,8 @@
 // tree's invariants checked after every one; key orders that are not total
 // orders; destructors that panic while the map is destroyed.
 
-#include "alloc/src/collections/btree/map.h"
 #include "alloc/collections/btree_check.h"
+#include "alloc/src/collections/btree/map.h"
 #include "core/src/panicking/panicking.h"
 #include "support/panic.h"
 
@@ -19,11 +19,10 @@ namespace {
 
 using testing::check_tree;
 
-template <class K, class V, class Make>
-void run_model(u32 seed, int steps, int key_range, Make make_key) {
+template <class K, class V, class Make> void run_model(u32 seed, int steps, int key_range, Make make_key) {
   BTreeMap<K, V> map;
   ::std::map<K, V> model;
-  ::std::mt19937 random(seed);  // 32-bit results
+  ::std::mt19937 random(seed); // 32-bit results
   auto same_contents = [&] {
     auto it = model.begin();
     usize count = 0;
@@ -221,7 +220,7 @@ struct Bomb {
     return *this;
   }
   ~Bomb() noexcept(false) {
-    if (value == -1000) return;  // moved from
+    if (value == -1000) return; // moved from
     ++dropped;
     if (value == armed) core::panicking::panic("bomb", Location::caller());
   }
@@ -234,7 +233,9 @@ TEST(BTreeMapDrop, PanickingDestructorStillDropsTheRestAndFreesEveryNode) {
     const char* what;
     int armed;
     bool in_key;
-  } rows[] = {{"first value", 0, false}, {"value in an internal node", 7, false}, {"last value", 499, false},
+  } rows[] = {{"first value", 0, false},
+              {"value in an internal node", 7, false},
+              {"last value", 499, false},
               {"a key (its value still drops)", 250, true}};
   for (const auto& row : rows) {
     Bomb::dropped = 0;
@@ -266,5 +267,5 @@ TEST(BTreeMapDrop, PanickingDestructorInAPartlyConsumedIntoIter) {
   Bomb::armed = -1;
 }
 
-}  // namespace
-}  // namespace vesk
+} // namespace
+} // namespace vesk

@@ -203,7 +203,8 @@ void run_model(u32 seed, int steps, u32 key_range) {
         }
       }
       const u64 fresh = key();
-      const bool fits = (it == model.begin() || ::std::prev(it)->first < fresh) && (it == model.end() || fresh < it->first);
+      const bool fits =
+          (it == model.begin() || ::std::prev(it)->first < fresh) && (it == model.end() || fresh < it->first);
       const bool after = random() % 2;
       auto inserted = after ? cursor.insert_after(fresh, 7) : cursor.insert_before(fresh, 7);
       ASSERT_EQ(inserted.is_ok(), fits) << "step " << step;
@@ -271,7 +272,7 @@ TEST(BTreeMapOpsModel, EveryOperationAgainstStdMap) {
 }
 
 // Entry orders an integer of another width with the stored keys.
-static_assert(requires(Map& m, u32 k) { m.entry(k); });
+static_assert(requires(Map & m, u32 k) { m.entry(k); });
 
 Map counting_map(usize count, u64 step = 2) {
   Map map;
@@ -350,5 +351,5 @@ TEST(BTreeMapFrom, EverySizeSortedReversedAndWithDuplicates) {
   }
 }
 
-}  // namespace
-}  // namespace vesk
+} // namespace
+} // namespace vesk

@@ -101,7 +101,7 @@ TEST(BTreeSet, InterfaceAndDebug) {
   Set copy = set.clone();
   EXPECT_TRUE(copy == set);
   (void)copy.insert(4);
-  EXPECT_TRUE(copy < set);  // {3, 4, 5} against {3, 5}: 4 < 5
+  EXPECT_TRUE(copy < set); // {3, 4, 5} against {3, 5}: 4 < 5
   EXPECT_FALSE(set == copy);
   Set upper = copy.split_off(4u);
   EXPECT_EQ(collect(copy.iter()), (Values{3}));
@@ -131,13 +131,13 @@ TEST(BTreeMapCursor, BoundsPutTheCursorAtTheRightGap) {
   const struct {
     const char* what;
     bool lower;
-    int kind;  // 0 included, 1 excluded, 2 unbounded
+    int kind; // 0 included, 1 excluded, 2 unbounded
     u32 key;
-    u32 before;  // 0: none
-    u32 after;   // 0: none
+    u32 before; // 0: none
+    u32 after;  // 0: none
   } rows[] = {
       {"lower included on a key", true, 0, 150, 140, 150},  {"lower excluded on a key", true, 1, 150, 150, 160},
-      {"lower included between", true, 0, 155, 150, 160},  {"lower unbounded", true, 2, 0, 0, 10},
+      {"lower included between", true, 0, 155, 150, 160},   {"lower unbounded", true, 2, 0, 0, 10},
       {"upper included on a key", false, 0, 150, 150, 160}, {"upper excluded on a key", false, 1, 150, 140, 150},
       {"upper excluded between", false, 1, 155, 150, 160},  {"upper unbounded", false, 2, 0, 300, 0},
       {"lower beyond the last", true, 0, 999, 300, 0},      {"upper before the first", false, 1, 10, 0, 10},
@@ -161,17 +161,17 @@ TEST(BTreeMapCursor, BoundsPutTheCursorAtTheRightGap) {
 }
 
 TEST(BTreeMapCursor, OrderedInsertionRejectsKeysOutOfPlace) {
-  Map map = tens(3);  // 10 20 30
-  auto cursor = map.lower_bound_mut(included(20u));  // between 10 and 20
+  Map map = tens(3);                                // 10 20 30
+  auto cursor = map.lower_bound_mut(included(20u)); // between 10 and 20
   const u32 rejected[] = {10, 20, 5, 25};
   for (u32 key : rejected) {
     auto result = cursor.insert_after(key, 0);
     ASSERT_TRUE(result.is_err()) << key;
     EXPECT_EQ(testing::format(format_args<"{}">(result.error())), "key is not properly ordered relative to neighbors");
   }
-  ASSERT_TRUE(cursor.insert_after(15, 1).is_ok());   // the cursor stays before 15
+  ASSERT_TRUE(cursor.insert_after(15, 1).is_ok()); // the cursor stays before 15
   EXPECT_EQ(cursor.peek_next()->key, 15u);
-  ASSERT_TRUE(cursor.insert_before(12, 2).is_ok());  // the cursor follows 12
+  ASSERT_TRUE(cursor.insert_before(12, 2).is_ok()); // the cursor follows 12
   EXPECT_EQ(cursor.peek_prev()->key, 12u);
   EXPECT_EQ(cursor.peek_next()->key, 15u);
   EXPECT_EQ(map.len(), 5u);
@@ -189,7 +189,7 @@ TEST(BTreeMapCursor, OrderedInsertionRejectsKeysOutOfPlace) {
 TEST(BTreeMapCompare, EqualityAndLexicographicOrder) {
   EXPECT_TRUE(tens(50) == tens(50));
   EXPECT_FALSE(tens(50) == tens(49));
-  EXPECT_TRUE(tens(49) < tens(50));  // a prefix comes first
+  EXPECT_TRUE(tens(49) < tens(50)); // a prefix comes first
   Map changed = tens(50);
   *changed.get_mut(250u) = 0;
   EXPECT_FALSE(changed == tens(50));
@@ -205,5 +205,5 @@ TEST(BTreeMapDebug, RangeAndKeysForms) {
   EXPECT_EQ(testing::format(format_args<"{:?}">(walk)), "[(10, 1), (20, 2), (30, 3), (40, 4)]");
 }
 
-}  // namespace
-}  // namespace vesk
+} // namespace
+} // namespace vesk

@@ -26,8 +26,8 @@ using testing::view;
 Slice<u8> bytes_of(const ::std::string& s) { return Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()); }
 ::std::string string_of(Slice<u8> b) { return ::std::string(reinterpret_cast<const char*>(b.data()), b.len()); }
 Vec<u8> vec_of(const ::std::string& s) { return Vec<u8>::from_slice(bytes_of(s)); }
-template <class T> ::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
-template <class T> ::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
+template <class T>::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
+template <class T>::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
 
 // The word loop must stop at the first match whatever surrounds it: bytes
 // one above or below the needle, or differing only in the top bit, are the
@@ -50,7 +50,8 @@ TEST(Memchr, AgreesWithGlibcAtEveryAlignmentLengthAndPosition) {
           start[len] = needle; // just outside: must not be found
           const Option<usize> ours = core::slice::memchr(needle, Slice<u8>(start, len));
           const void* theirs = ::memchr(start, needle, len);
-          ASSERT_EQ(ours.is_some(), theirs != nullptr) << "needle " << int(needle) << " align " << align << " len " << len;
+          ASSERT_EQ(ours.is_some(), theirs != nullptr)
+              << "needle " << int(needle) << " align " << align << " len " << len;
           if (theirs != nullptr) {
             ASSERT_EQ(*ours, static_cast<usize>(static_cast<const u8*>(theirs) - start))
                 << "needle " << int(needle) << " align " << align << " len " << len << " at " << at;
@@ -123,8 +124,10 @@ TEST(CStr, FromBytesWithNulCases) {
       EXPECT_EQ(result.value().as_ptr(), c.bytes.data());
     } else {
       EXPECT_EQ(result.error().kind(), c.kind);
-      if (c.kind == FromBytesWithNulErrorKind::InteriorNul) EXPECT_EQ(*result.error().position(), c.position);
-      else EXPECT_TRUE(result.error().position().is_none());
+      if (c.kind == FromBytesWithNulErrorKind::InteriorNul)
+        EXPECT_EQ(*result.error().position(), c.position);
+      else
+        EXPECT_TRUE(result.error().position().is_none());
     }
   }
 }
@@ -153,10 +156,13 @@ TEST(CStr, ToStringLossyBorrowsValidText) {
   const CowStr borrowed = alloc::ffi::to_string_lossy(valid);
   EXPECT_TRUE(borrowed.is_borrowed());
   EXPECT_EQ(static_cast<const void*>(borrowed.as_str().data()), static_cast<const void*>(valid.as_ptr()));
-  const ::std::string bad("a\xFF" "b\0", 4);
+  const ::std::string bad("a\xFF"
+                          "b\0",
+                          4);
   const CowStr replaced = alloc::ffi::to_string_lossy(CStr::from_bytes_with_nul(bytes_of(bad)).unwrap());
   EXPECT_TRUE(replaced.is_owned());
-  EXPECT_EQ(view(replaced.as_str()), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(view(replaced.as_str()), "a\xEF\xBF\xBD"
+                                     "b");
 }
 
 TEST(CStr, Messages) {
@@ -188,9 +194,9 @@ TEST(CopyFindNul, EveryFormCopiesAllBytesAndFindsTheFirstNul) {
   using core::ffi::detail::copy_find_nul_32;
   using core::ffi::detail::copy_find_nul_long;
   ::std::vector<::std::pair<const char*, usize (*)(u8*, const u8*, usize)>> forms = {
-      {"16", copy_find_nul_16},
-      {"long", copy_find_nul_long},
-      {"inline", [](u8* to, const u8* from, usize len) { return core::ffi::copy_find_nul(to, from, len); }}};
+      {"16", copy_find_nul_16}, {"long", copy_find_nul_long}, {"inline", [](u8* to, const u8* from, usize len) {
+                                                                 return core::ffi::copy_find_nul(to, from, len);
+                                                               }}};
   if (core::arch::has_avx2()) forms.push_back({"32", copy_find_nul_32});
   ::std::vector<usize> lengths;
   for (usize len = 0; len <= 300; ++len) lengths.push_back(len);
@@ -212,7 +218,8 @@ TEST(CopyFindNul, EveryFormCopiesAllBytesAndFindsTheFirstNul) {
         ::std::vector<u8> target(len + 16, 0xEE);
         ASSERT_EQ(copy(target.data(), source.data(), len), at) << name << " len " << len << " NUL at " << at;
         ASSERT_TRUE(::std::equal(source.begin(), source.end(), target.begin())) << name << " len " << len;
-        ASSERT_TRUE(::std::all_of(target.begin() + static_cast<isize>(len), target.end(), [](u8 b) { return b == 0xEE; }))
+        ASSERT_TRUE(
+            ::std::all_of(target.begin() + static_cast<isize>(len), target.end(), [](u8 b) { return b == 0xEE; }))
             << name << " wrote past " << len;
       }
     }

@@ -18,8 +18,8 @@ using testing::view;
   return ::std::string(reinterpret_cast<const char*>(w.as_bytes().data()), w.as_bytes().len());
 }
 Wtf8Buf wide(::std::vector<u16> units) { return Wtf8Buf::from_wide(Slice<u16>(units.data(), units.size())); }
-template <class T> ::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
-template <class T> ::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
+template <class T>::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
+template <class T>::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
 
 TEST(Wtf8Buf, FromWide) {
   struct Case {
@@ -28,11 +28,14 @@ TEST(Wtf8Buf, FromWide) {
     bool known_utf8;
   };
   const Case cases[] = {
-      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", true},       // a pair: one 4-byte sequence
-      {{0xD800}, "\xED\xA0\x80", false},                  // lone lead
-      {{0xDFFF}, "\xED\xBF\xBF", false},                  // lone trail
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", true},          // a pair: one 4-byte sequence
+      {{0xD800}, "\xED\xA0\x80", false},                     // lone lead
+      {{0xDFFF}, "\xED\xBF\xBF", false},                     // lone trail
       {{0xDC00, 0xD800}, "\xED\xB0\x80\xED\xA0\x80", false}, // trail then lead: not a pair
-      {{0xD800, 'a', 0xDC00}, "\xED\xA0\x80" "a\xED\xB0\x80", false},
+      {{0xD800, 'a', 0xDC00},
+       "\xED\xA0\x80"
+       "a\xED\xB0\x80",
+       false},
       {{'h', 0xE9, 0x20AC, 0xD7FF, 0xE000}, "h\xC3\xA9\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80", true},
       {{}, "", true},
   };
@@ -67,7 +70,8 @@ TEST(Wtf8Buf, PushJoinsALeadWithAFollowingTrail) {
   // Across two strings.
   Wtf8Buf left = wide({'a', 0xD83D});
   left.push_wtf8(wide({0xDE00, 'b'}));
-  EXPECT_EQ(bytes(left), "a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(bytes(left), "a\xF0\x9F\x98\x80"
+                         "b");
 }
 
 TEST(Wtf8Buf, IntoStringAndLossy) {
@@ -78,7 +82,8 @@ TEST(Wtf8Buf, IntoStringAndLossy) {
   EXPECT_EQ(view(back.into_string_lossy().as_str()), "\xEF\xBF\xBD");
 
   const String mixed = wide({'a', 0xDC01, 'b', 0xD801}).into_string_lossy();
-  EXPECT_EQ(view(mixed.as_str()), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(view(mixed.as_str()), "a\xEF\xBF\xBD"
+                                  "b\xEF\xBF\xBD");
 
   // No surrogate but the flag cleared: the scan finds none. U+D7FF starts
   // with ED too, followed by a byte below A0.

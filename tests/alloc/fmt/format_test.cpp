@@ -36,9 +36,10 @@ TEST(Format, CapacityEstimateFromTheTemplateAlone) {
       // Every optional field of a placeholder is skipped, not read as text.
       {"fields skipped", format_args<"{0:>1$.2$}{0:#x}{:+08}">(x, x, x), 0},
       {"fields then 16 bytes", format_args<"{0:*^1$.2$}0123456789abcdef">(x, x, x), 32},
-      {"a long literal", format_args<"{}"
-                                     "0123456789012345678901234567890123456789012345678901234567890123456789"
-                                     "0123456789012345678901234567890123456789012345678901234567890123456789">(x),
+      {"a long literal",
+       format_args<"{}"
+                   "0123456789012345678901234567890123456789012345678901234567890123456789"
+                   "0123456789012345678901234567890123456789012345678901234567890123456789">(x),
        280},
   };
   for (const Case& c : cases) EXPECT_EQ(alloc::fmt::estimated_capacity(c.args), c.expected) << c.what;
@@ -88,7 +89,7 @@ namespace {
 
 TEST(FormatDeathTest, AFailingFormattingFunctionPanics) {
   VESK_EXPECT_PANIC((void)format(format_args<"x{}">(FailsToFormat{})),
-               "a formatting trait implementation returned an error when the underlying stream did not: Error");
+                    "a formatting trait implementation returned an error when the underlying stream did not: Error");
 }
 
 } // namespace

@@ -37,9 +37,9 @@ using core::io::IoSlice;
 using vesk::testing::format;
 template <class T> using IoResult = core::io::Result<T>;
 
-::std::string text(Slice<u8> bytes) { return ::std::string(reinterpret_cast<const char *>(bytes.data()), bytes.len()); }
-Slice<u8> bytes_of(const ::std::string &s) { return Slice<u8>(reinterpret_cast<const u8 *>(s.data()), s.size()); }
-::std::string message_of(const Error &e) { return format(format_args<"{}">(e)); }
+::std::string text(Slice<u8> bytes) { return ::std::string(reinterpret_cast<const char*>(bytes.data()), bytes.len()); }
+Slice<u8> bytes_of(const ::std::string& s) { return Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()); }
+::std::string message_of(const Error& e) { return format(format_args<"{}">(e)); }
 
 struct Step {
   enum Kind { Accept, Fail, Zero, Panic } kind = Accept;
@@ -60,18 +60,16 @@ struct Log {
 
 class ScriptedWriter final : public core::io::Write {
 public:
-  ScriptedWriter(Log &log, bool vectored = false) : log_(&log), vectored_(vectored) {}
+  ScriptedWriter(Log& log, bool vectored = false) : log_(&log), vectored_(vectored) {}
 
   IoResult<usize> write(Slice<u8> bytes) override {
     log_->calls.push_back("w:" + text(bytes));
     return take(text(bytes));
   }
   IoResult<usize> write_vectored(Slice<IoSlice> slices) override {
-    if (!vectored_)
-      return Write::write_vectored(slices);
+    if (!vectored_) return Write::write_vectored(slices);
     ::std::string joined;
-    for (const IoSlice &s : slices)
-      joined += text(s.as_slice());
+    for (const IoSlice& s : slices) joined += text(s.as_slice());
     log_->calls.push_back("v:" + joined);
     return take(joined);
   }
@@ -82,28 +80,24 @@ public:
   }
 
 private:
-  IoResult<usize> take(const ::std::string &offered) {
+  IoResult<usize> take(const ::std::string& offered) {
     Step step = accept();
     if (!log_->script.empty()) {
       step = log_->script.front();
       log_->script.pop_front();
     }
     switch (step.kind) {
-    case Step::Fail:
-      return Err(Error(step.error));
-    case Step::Zero:
-      return Ok(usize{0});
-    case Step::Panic:
-      vesk::std::panicking::begin_panic("inner writer panicked");
-    case Step::Accept:
-      break;
+    case Step::Fail: return Err(Error(step.error));
+    case Step::Zero: return Ok(usize{0});
+    case Step::Panic: vesk::std::panicking::begin_panic("inner writer panicked");
+    case Step::Accept: break;
     }
     const usize count = step.limit != 0 && step.limit < offered.size() ? step.limit : offered.size();
     log_->accepted += offered.substr(0, count);
     return Ok(count);
   }
 
-  Log *log_;
+  Log* log_;
   bool vectored_;
 };
 
@@ -113,7 +107,7 @@ using Calls = ::std::vector<::std::string>;
 
 TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
   struct Case {
-    const char *name;
+    const char* name;
     usize already; // bytes buffered before the write
     usize input;
     Calls calls;          // what the inner writer sees (by length)
@@ -127,7 +121,7 @@ TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
       {"the capacity behind buffered bytes: both go out", 10, 1024, {"10", "1024"}, 0},
   };
   for (const bool whole : {false, true}) {
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(::std::string(c.name) + (whole ? " (write_all)" : " (write)"));
       Log log;
       {
@@ -142,8 +136,7 @@ TEST(BufWriter, BuffersBelowTheCapacityAndWritesThroughAtIt) {
           EXPECT_EQ(written.value(), c.input);
         }
         Calls lengths;
-        for (const ::std::string &call : log.calls)
-          lengths.push_back(::std::to_string(call.size() - 2));
+        for (const ::std::string& call : log.calls) lengths.push_back(::std::to_string(call.size() - 2));
         EXPECT_EQ(lengths, c.calls);
         EXPECT_EQ(writer.buffer().len(), c.buffered_after);
         EXPECT_EQ(writer.capacity(), 1024u) << "the buffer grew";
@@ -189,7 +182,7 @@ TEST(BufWriter, InnerWriterTakingNothingFailsTheFlushAndKeepsEveryByte) {
 
 TEST(BufWriter, PanickingInnerWriterKeepsWhatItHadNotTakenAndIsNotWrittenAgainOnDrop) {
   Log log;
-  auto *writer = new BufWriter<ScriptedWriter>(64, ScriptedWriter(log));
+  auto* writer = new BufWriter<ScriptedWriter>(64, ScriptedWriter(log));
   ASSERT_TRUE(writer->write_all(bytes_of("abcdef")).is_ok());
   log.script = {accept(2), panics()};
   const auto caught = vesk::testing::catch_panic([&] { (void)writer->flush_buf(); });
@@ -201,7 +194,7 @@ TEST(BufWriter, PanickingInnerWriterKeepsWhatItHadNotTakenAndIsNotWrittenAgainOn
   auto parts = ::std::move(*writer).into_parts();
   delete writer;
   ASSERT_TRUE(parts.buffer.is_err()) << "the panicked mark was lost";
-  const alloc::io::WriterPanicked &lost = parts.buffer.error();
+  const alloc::io::WriterPanicked& lost = parts.buffer.error();
   EXPECT_EQ(text(lost.buffer()), "cdef");
   EXPECT_EQ(format(format_args<"{}">(lost)),
             "BufWriter inner writer panicked, what data remains unwritten is not known");
@@ -283,7 +276,7 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
     bool whole; // write_all rather than write
   };
   struct Case {
-    const char *name;
+    const char* name;
     ::std::vector<Op> ops;
     Calls calls;
     ::std::string buffered;
@@ -302,11 +295,11 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
       {"write_all behind buffered bytes joins them in one write", {{"ab", true}, {"c\nd", true}}, {"w:abc\n"}, "d"},
       {"no newline at all is only buffered", {{"abc", true}, {"def", false}}, {}, "abcdef"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
     LineWriter<ScriptedWriter> writer(64, ScriptedWriter(log));
-    for (const Op &op : c.ops) {
+    for (const Op& op : c.ops) {
       if (op.whole) {
         ASSERT_TRUE(writer.write_all(bytes_of(op.data)).is_ok());
       } else {
@@ -322,7 +315,7 @@ TEST(LineWriter, CompleteLinesGoOutPromptlyAndTheRestIsBuffered) {
 
 TEST(LineWriter, ShortWriteOfTheLinesBuffersOnlyWhatCanBeTakenWhole) {
   struct Case {
-    const char *name;
+    const char* name;
     ::std::string data;
     usize inner_takes;
     usize reported;
@@ -339,7 +332,7 @@ TEST(LineWriter, ShortWriteOfTheLinesBuffersOnlyWhatCanBeTakenWhole) {
       // No newline within reach: a whole buffer's worth.
       {"rest too long, no newline within reach", ::std::string(40, 'z') + "\n", 4, 4 + 16, ::std::string(16, 'z')},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
     LineWriter<ScriptedWriter> writer(16, ScriptedWriter(log));
@@ -381,8 +374,7 @@ TEST(LineWriter, VectoredWriteSendsThroughTheLastSliceWithANewline) {
   LineWriter<ScriptedWriter> writer(64, ScriptedWriter(log, true));
   const ::std::string parts[] = {"ab", "c\nd", "", "ef", "gh"};
   IoSlice slices[5];
-  for (int i = 0; i < 5; ++i)
-    slices[i] = IoSlice(bytes_of(parts[i]));
+  for (int i = 0; i < 5; ++i) slices[i] = IoSlice(bytes_of(parts[i]));
   auto written = writer.write_vectored(Slice<IoSlice>(slices, 5));
   ASSERT_TRUE(written.is_ok());
   EXPECT_EQ(written.value(), 9u);
@@ -407,7 +399,7 @@ struct ReadLog {
 };
 class RecordingReader final : public alloc::io::Read {
 public:
-  RecordingReader(::std::string data, ReadLog &log, usize chunk = 0)
+  RecordingReader(::std::string data, ReadLog& log, usize chunk = 0)
       : data_(::std::move(data)), log_(&log), chunk_(chunk) {}
   IoResult<usize> read(SliceMut<u8> bytes) override {
     if (static_cast<int>(log_->offered.size()) == log_->fail_at) {
@@ -416,8 +408,7 @@ public:
     }
     log_->offered.push_back(bytes.len());
     usize count = data_.size() - position_ < bytes.len() ? data_.size() - position_ : bytes.len();
-    if (chunk_ != 0 && count > chunk_)
-      count = chunk_;
+    if (chunk_ != 0 && count > chunk_) count = chunk_;
     __builtin_memcpy(bytes.data(), data_.data() + position_, count);
     position_ += count;
     return Ok(count);
@@ -425,7 +416,7 @@ public:
 
 private:
   ::std::string data_;
-  ReadLog *log_;
+  ReadLog* log_;
   usize chunk_;
   usize position_ = 0;
 };
@@ -433,8 +424,7 @@ private:
 TEST(BufReader, SmallReadsComeFromOneRefillAndLargeOnesBypassTheBuffer) {
   ReadLog log;
   ::std::string data;
-  for (int i = 0; i < 200; ++i)
-    data += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 200; ++i) data += static_cast<char>('a' + i % 26);
   BufReader<RecordingReader> reader(16, RecordingReader(data, log));
   u8 small[5];
   ASSERT_TRUE(reader.read(SliceMut<u8>(small, 5)).is_ok());
@@ -454,7 +444,7 @@ TEST(BufReader, SmallReadsComeFromOneRefillAndLargeOnesBypassTheBuffer) {
   EXPECT_EQ(got.value(), 40u);
   EXPECT_EQ(log.offered, (::std::vector<usize>{16, 40}));
   EXPECT_TRUE(reader.buffer().is_empty());
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(large), 40), data.substr(16, 40));
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(large), 40), data.substr(16, 40));
 }
 
 TEST(BufReader, CursorReadsBypassTooAndBackshiftKeepsTheUnreadBytes) {
@@ -497,8 +487,8 @@ TEST(BufReader, LineAndDelimiterReadsSpanRefills) {
   ReadLog log;
   BufReader<RecordingReader> reader(4, RecordingReader("first line\nsecond\nlast", log, 3));
   alloc::string::String line;
-  const char *expected[] = {"first line\n", "second\n", "last", ""};
-  for (const char *want : expected) {
+  const char* expected[] = {"first line\n", "second\n", "last", ""};
+  for (const char* want : expected) {
     line.clear();
     auto got = reader.read_line(line);
     ASSERT_TRUE(got.is_ok());
@@ -514,11 +504,11 @@ TEST(BufReader, ReadExactAndReadToEndTakeTheBufferedBytesFirst) {
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(two, 2)).is_ok());
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(two, 2)).is_ok());
   EXPECT_EQ(log.offered, (::std::vector<usize>{8})) << "read_exact refilled with enough buffered";
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(two), 2), "23");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(two), 2), "23");
   // Past what is buffered: the loop takes the buffer, then reads on.
   u8 ten[10];
   ASSERT_TRUE(reader.read_exact(SliceMut<u8>(ten, 10)).is_ok());
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(ten), 10), "456789abcd");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(ten), 10), "456789abcd");
   Vec<u8> rest = Vec<u8>::from_slice(bytes_of(">"));
   auto got = reader.read_to_end(rest);
   ASSERT_TRUE(got.is_ok());
@@ -538,7 +528,7 @@ TEST(BufReader, ReadToStringValidatesTheWholeTextAcrossTheBufferedTail) {
     EXPECT_EQ(got.value(), 5u);
     EXPECT_EQ(text(s.as_str().as_bytes<u8>()), "prefix:ab\xC3\xA9z");
   }
-  for (const char *start : {"", "kept"}) {
+  for (const char* start : {"", "kept"}) {
     SCOPED_TRACE(start);
     ReadLog log;
     BufReader<RecordingReader> reader(3, RecordingReader("ab\xC3z", log));

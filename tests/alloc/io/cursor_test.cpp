@@ -58,12 +58,12 @@ TEST(CursorBothWays, AVectorIsOverwrittenExtendedAndPadded) {
     ::std::string expected;
   } cases[] = {
       {"", 0, "abc", "abc"},
-      {"hello", 1, "EL", "hELlo"},                            // inside: overwrite only
-      {"hello", 3, "LOWORLD", "helLOWORLD"},                  // overwrite, then extend
-      {"hello", 5, "!", "hello!"},                            // at the end: append
-      {"hi", 5, "x", ::std::string("hi\0\0\0x", 6)},          // past the end: zeros first
+      {"hello", 1, "EL", "hELlo"},                   // inside: overwrite only
+      {"hello", 3, "LOWORLD", "helLOWORLD"},         // overwrite, then extend
+      {"hello", 5, "!", "hello!"},                   // at the end: append
+      {"hi", 5, "x", ::std::string("hi\0\0\0x", 6)}, // past the end: zeros first
       {"", 3, "x", ::std::string("\0\0\0x", 4)},
-      {"hi", 9, "", "hi"},                                    // an empty write changes nothing
+      {"hi", 9, "", "hi"}, // an empty write changes nothing
   };
   for (const auto& c : cases) {
     core::io::Cursor<Bytes> cursor(Bytes::from_slice(bytes_of(c.initial)));
@@ -104,9 +104,8 @@ TEST(CursorBothWays, APositionNoVectorReachesIsAnError) {
     usize length;
     ErrorKind kind;
   } cases[] = {
-      {largest + 1, 1, ErrorKind::InvalidInput},
-      {~u64(0), 1, ErrorKind::InvalidInput},
-      {largest, 1, ErrorKind::InvalidInput},  // the end passes the largest length
+      {largest + 1, 1, ErrorKind::InvalidInput}, {~u64(0), 1, ErrorKind::InvalidInput},
+      {largest, 1, ErrorKind::InvalidInput},    // the end passes the largest length
       {largest - 8, 1, ErrorKind::OutOfMemory}, // representable, but no allocator gives it
       {u64(1) << 46, 1, ErrorKind::OutOfMemory},
   };

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/uio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,7 +169,12 @@ TEST(ReadToEnd, WindowSequences) {
       {"initialising, partial reads", 1000, 100000, None, Mode::Initialising, 100, initialised_reuse},
       // Each full window doubles the cap; the last window is the rest of
       // the initialised one.
-      {"initialising, full reads", 100000, 1 << 20, None, Mode::Initialising, 0,
+      {"initialising, full reads",
+       100000,
+       1 << 20,
+       None,
+       Mode::Initialising,
+       0,
        {"r8192", "r16384", "r32768", "r65536", "r22880"}},
       // A hint of 8192 gives windows of 16384.
       {"hint 8192", 40000, 1 << 20, usize{8192}, Mode::Direct, 0, {"b16384", "b16384", "b16384", "b16384"}},
@@ -229,8 +234,8 @@ TEST(ReadToEnd, MaxReadSizeForHint) {
   const usize max = ::std::numeric_limits<usize>::max();
   const struct {
     usize hint, expected;
-  } cases[] = {{0, 8192},     {7168, 8192},          {7169, 16384},        {8192, 16384},
-               {15360, 16384}, {15361, 24576},       {max, 8192},          {max - 1024, 8192}};
+  } cases[] = {{0, 8192},      {7168, 8192},   {7169, 16384}, {8192, 16384},
+               {15360, 16384}, {15361, 24576}, {max, 8192},   {max - 1024, 8192}};
   for (const auto& c : cases) EXPECT_EQ(alloc::io::max_read_size_for_hint(c.hint), c.expected) << c.hint;
 }
 
@@ -458,7 +463,8 @@ TEST(ReadUntil, StopsAfterTheDelimiterAcrossFills) {
       if (line.is_empty()) break;
       lines.push_back(text(line.as_slice()));
     }
-    EXPECT_EQ(lines, (::std::vector<::std::string>{"first line, rather long for one chunk\n", "second\n", "\n", "last"}));
+    EXPECT_EQ(lines,
+              (::std::vector<::std::string>{"first line, rather long for one chunk\n", "second\n", "\n", "last"}));
   }
 }
 
@@ -671,8 +677,8 @@ TEST(IoSlices, AdvanceSlices) {
   const ::std::string a = "abc", b = "", c = "defg";
   const struct {
     usize n;
-    usize left;              // slices left
-    ::std::string first;     // what the first one left views
+    usize left;          // slices left
+    ::std::string first; // what the first one left views
   } cases[] = {{0, 3, "abc"}, {2, 3, "c"}, {3, 1, "defg"}, {4, 1, "efg"}, {7, 0, ""}};
   for (const auto& cs : cases) {
     SCOPED_TRACE(cs.n);
@@ -753,9 +759,9 @@ TEST(Cursor, WritesAtThePositionAndSeeks) {
   const struct {
     SeekOrigin origin;
     Option<u64> expected;
-  } seeks[] = {{SeekOrigin::Start(3), u64{3}},     {SeekOrigin::End(-2), u64{4}},
-               {SeekOrigin::End(-7), None},        {SeekOrigin::Current(-4), None},
-               {SeekOrigin::Current(2), u64{4}},   {SeekOrigin::End(::std::numeric_limits<i64>::min()), None}};
+  } seeks[] = {{SeekOrigin::Start(3), u64{3}},   {SeekOrigin::End(-2), u64{4}},
+               {SeekOrigin::End(-7), None},      {SeekOrigin::Current(-4), None},
+               {SeekOrigin::Current(2), u64{4}}, {SeekOrigin::End(::std::numeric_limits<i64>::min()), None}};
   cursor.set_position(2);
   for (const auto& s : seeks) {
     const u64 before = cursor.position();

@@ -25,16 +25,14 @@ namespace {
 using testing::Counted;
 using testing::FreeLog;
 
-template <template <class> class P> struct Family {
-  template <class T> using Ptr = P<T>;
-};
+template <template <class> class P> struct Family { template <class T> using Ptr = P<T>; };
 using Families = ::testing::Types<Family<Rc>, Family<Arc>>;
 
 template <class F> class Shared : public ::testing::Test {};
 TYPED_TEST_SUITE(Shared, Families);
 
-template <class T> ::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
-template <class T> ::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
+template <class T>::std::string debug(const T& value) { return testing::format(format_args<"{:?}">(value)); }
+template <class T>::std::string display(const T& value) { return testing::format(format_args<"{}">(value)); }
 
 // The block starts with the two counts, then the value (for alignments up
 // to a word's).
@@ -401,7 +399,8 @@ TYPED_TEST(Shared, PointerFormattingShowsTheValuesAddress) {
   const Box<int> boxed = Box<int>::make(3);
   EXPECT_EQ(testing::format(format_args<"{:#p}">(boxed)), testing::format(format_args<"{:#p}">(&*boxed)));
   const Box<Slice<int>> boxed_items = Box<Slice<int>>::from(Slice<int>(items));
-  EXPECT_EQ(testing::format(format_args<"{:p}">(boxed_items)), testing::format(format_args<"{:p}">(boxed_items->data())));
+  EXPECT_EQ(testing::format(format_args<"{:p}">(boxed_items)),
+            testing::format(format_args<"{:p}">(boxed_items->data())));
 }
 
 TEST(Wtf8Shared, IntoRcAndIntoArcCopyTheBytes) {

@@ -149,10 +149,10 @@ TEST(SliceSort, ComparisonCountsOfSingleRuns) {
     Pattern pattern;
     usize n;
   };
-  const Row rows[] = {{Pattern::Sorted, 0},     {Pattern::Sorted, 1},      {Pattern::Sorted, 2},
-                      {Pattern::Sorted, 20},    {Pattern::Sorted, 21},     {Pattern::Sorted, 1000},
-                      {Pattern::Sorted, 100'000}, {Pattern::Reversed, 2},  {Pattern::Reversed, 21},
-                      {Pattern::Reversed, 1000}, {Pattern::Reversed, 100'000}, {Pattern::AllEqual, 1000},
+  const Row rows[] = {{Pattern::Sorted, 0},        {Pattern::Sorted, 1},         {Pattern::Sorted, 2},
+                      {Pattern::Sorted, 20},       {Pattern::Sorted, 21},        {Pattern::Sorted, 1000},
+                      {Pattern::Sorted, 100'000},  {Pattern::Reversed, 2},       {Pattern::Reversed, 21},
+                      {Pattern::Reversed, 1000},   {Pattern::Reversed, 100'000}, {Pattern::AllEqual, 1000},
                       {Pattern::AllEqual, 100'000}};
   for (const Sorter sorter : BOTH) {
     for (const Row& row : rows) {

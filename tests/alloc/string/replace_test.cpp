@@ -28,13 +28,17 @@ TEST(Replace, TextAndCharacter) {
       {"", "a", "x", ""},
       {"nothing here", "zzz", "y", "nothing here"},
       {"abab", "abab", "", ""},
-      {"a\xE2\x82\xAC" "b\xE2\x82\xAC", "\xE2\x82\xAC", "EUR", "aEURbEUR"},
+      {"a\xE2\x82\xAC"
+       "b\xE2\x82\xAC",
+       "\xE2\x82\xAC", "EUR", "aEURbEUR"},
       {"grow: xx", "x", "longer", "grow: longerlonger"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text(alloc::str::replace(c.input, c.from, c.to)), c.expected) << c.expected;
+  for (const Case& c : cases) EXPECT_EQ(text(alloc::str::replace(c.input, c.from, c.to)), c.expected) << c.expected;
 
-  EXPECT_EQ(text(alloc::str::replace("a\xC3\xA9" "b\xC3\xA9", Char(U'\u00E9'), "e")), "aebe");
+  EXPECT_EQ(text(alloc::str::replace("a\xC3\xA9"
+                                     "b\xC3\xA9",
+                                     Char(U'\u00E9'), "e")),
+            "aebe");
   // The last byte of é (A9) inside © is no match.
   EXPECT_EQ(text(alloc::str::replace("\xC2\xA9", Char(U'\u00E9'), "e")), "\xC2\xA9");
   EXPECT_EQ(text(alloc::str::replacen("a,b,c,d", ",", ";", 2)), "a;b;c,d");

@@ -55,7 +55,7 @@ TEST(SelfView, InsertStrOfOwnText) {
       {"abcdef", 3, 0, 6, "abcabcdefdef"},   // the whole text, in the middle
       {"abcdef", 0, 0, 6, "abcdefabcdef"},
       {"abcdef", 6, 0, 6, "abcdefabcdef"},
-      {"abcdef", 3, 3, 6, "abcdefdef"},       // starting at the gap
+      {"abcdef", 3, 3, 6, "abcdefdef"}, // starting at the gap
       {"h\xC3\xA9llo", 1, 1, 3, "h\xC3\xA9\xC3\xA9llo"},
   };
   for (const Room room : {Room::Exact, Room::Spare}) {

@@ -75,7 +75,7 @@ TEST(StringDrain, RemovesTheRangeEvenWhenDroppedEarly) {
   };
   // "h\xC3\xA9llo w\xC3\xB6rld": é at 1..3, ö at 8..10.
   const Case cases[] = {
-      {0, 0, 0, "", "h\xC3\xA9llo w\xC3\xB6rld"}, // empty range
+      {0, 0, 0, "", "h\xC3\xA9llo w\xC3\xB6rld"},   // empty range
       {1, 6, 0, "", "h w\xC3\xB6rld"},              // not iterated at all
       {1, 6, 2, "\xC3\xA9l", "h w\xC3\xB6rld"},     // dropped after two
       {7, 13, 99, "w\xC3\xB6rld", "h\xC3\xA9llo "}, // fully iterated, at the end
@@ -101,13 +101,16 @@ TEST(StringDrain, RemovesTheRangeEvenWhenDroppedEarly) {
 }
 
 TEST(StringDrain, BothEndsAsStrAndDebug) {
-  String s = String::from("a\xE2\x82\xAC" "bc\xF0\x9F\x98\x80");
+  String s = String::from("a\xE2\x82\xAC"
+                          "bc\xF0\x9F\x98\x80");
   {
     Drain d = s.drain(0, s.len());
     EXPECT_EQ(d.next_back()->to_u32(), 0x1F600u);
     EXPECT_EQ(d.next()->to_u32(), U'a');
-    EXPECT_EQ(text(d.as_str()), "\xE2\x82\xAC" "bc");
-    EXPECT_EQ(testing::format(format_args<"{:?}">(d)), "Drain(\"\xE2\x82\xAC" "bc\")");
+    EXPECT_EQ(text(d.as_str()), "\xE2\x82\xAC"
+                                "bc");
+    EXPECT_EQ(testing::format(format_args<"{:?}">(d)), "Drain(\"\xE2\x82\xAC"
+                                                       "bc\")");
     ::std::u32string rest;
     for (const Char c : d) rest += static_cast<char32_t>(c.to_u32());
     EXPECT_EQ(rest, U"\u20ACbc");
@@ -144,7 +147,9 @@ TEST(StringRetain, KeepsAcceptedCharactersInOrder) {
       {"aaaa", U'a', ""},
       {"banana", U'a', "bnn"},
       {"\xC3\xA9x\xC3\xA9y\xC3\xA9", U'\u00E9', "xy"},
-      {"\xF0\x9F\x98\x80-\xE2\x82\xAC-a", U'-', "\xF0\x9F\x98\x80\xE2\x82\xAC" "a"},
+      {"\xF0\x9F\x98\x80-\xE2\x82\xAC-a", U'-',
+       "\xF0\x9F\x98\x80\xE2\x82\xAC"
+       "a"},
       {"keep all", U'z', "keep all"},
   };
   for (const Case& c : cases) {

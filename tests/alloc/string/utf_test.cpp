@@ -51,10 +51,14 @@ struct LossyCase {
   std::string expected;
 };
 const LossyCase LOSSY_CASES[] = {
-    {"a\xF0\x90\x80" "b", "a\uFFFDb"},           // a cut-off sequence is one replacement
-    {"a\x80\x80" "b", "a\uFFFD\uFFFDb"},         // each stray continuation byte is one
-    {"\xC0\x80", "\uFFFD\uFFFD"},                // overlong NUL
-    {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},      // encoded surrogate
+    {"a\xF0\x90\x80"
+     "b",
+     "a\uFFFDb"}, // a cut-off sequence is one replacement
+    {"a\x80\x80"
+     "b",
+     "a\uFFFD\uFFFDb"},                     // each stray continuation byte is one
+    {"\xC0\x80", "\uFFFD\uFFFD"},           // overlong NUL
+    {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
     {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
     {"ok\xE2\x28\xA1", "ok\uFFFD(\uFFFD"},
     {"\xFF", "\uFFFD"},
@@ -87,7 +91,8 @@ TEST(FromUtf8Lossy, InvalidRunsBecomeReplacementCharacters) {
     EXPECT_EQ(text(failed.error().into_utf8_lossy().as_str()), c.expected);
   }
   // The new String starts with the input's length as its capacity.
-  const std::string five = "a\xF0\x90\x80" "b";
+  const std::string five = "a\xF0\x90\x80"
+                           "b";
   CowStr owned = String::from_utf8_lossy(Slice<u8>(reinterpret_cast<const u8*>(five.data()), five.size()));
   EXPECT_EQ(owned.into_owned().capacity(), 5u);
 }
@@ -142,9 +147,9 @@ TEST(FromUtf16, SequencesStrictAndLossy) {
   const Case cases[] = {
       {{0x61, 0x62}, true, "ab"},
       {{0xD83D, 0xDE00}, true, "😀"},
-      {{0xD800, 0x0061}, false, "\uFFFDa"},    // a high surrogate without its low
+      {{0xD800, 0x0061}, false, "\uFFFDa"},      // a high surrogate without its low
       {{0xDC00, 0xD800}, false, "\uFFFD\uFFFD"}, // reversed pair
-      {{0x61, 0xD800}, false, "a\uFFFD"},      // cut off at the end
+      {{0x61, 0xD800}, false, "a\uFFFD"},        // cut off at the end
       {{0xD800, 0xD800, 0xDC00}, false, "\uFFFD\U00010000"},
       {{}, true, ""},
   };

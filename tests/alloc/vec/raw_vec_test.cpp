@@ -21,9 +21,7 @@ namespace {
 using alloc::raw_vec::ISIZE_MAX;
 using alloc::raw_vec::USIZE_MAX;
 
-template <usize N> struct Bytes {
-  u8 b[N];
-};
+template <usize N> struct Bytes { u8 b[N]; };
 struct alignas(64) Aligned64 {
   u8 b[64];
 };
@@ -61,8 +59,7 @@ TEST(RawVecGrowth, ReserveTakesTheLargerOfDoubleAndRequired) {
       {9, 16, 8, 32},    // double beats required
       {9, 16, 7, 16},    // fits: nothing happens
       {0, 0, 1, 8},      // the minimum
-      {0, 0, 9, 9},
-      {3, 8, 6, 16},
+      {0, 0, 9, 9},      {3, 8, 6, 16},
   };
   for (const Case& c : cases) {
     Vec<u8> v = Vec<u8>::with_capacity(c.capacity);
@@ -194,7 +191,8 @@ TEST(RawVecZeroSized, CapacityIsTheLargestWordAndNeverAllocates) {
   auto grown = buf.try_reserve(5, USIZE_MAX, zero);
   ASSERT_TRUE(grown.is_err());
   EXPECT_EQ(grown.error().kind(), TryReserveErrorKind::CapacityOverflow);
-  auto allocated = alloc::raw_vec::RawVecInner::try_allocate_in(1 << 30, alloc::raw_vec::AllocInit::Uninitialized, zero);
+  auto allocated =
+      alloc::raw_vec::RawVecInner::try_allocate_in(1 << 30, alloc::raw_vec::AllocInit::Uninitialized, zero);
   ASSERT_TRUE(allocated.is_ok());
   EXPECT_EQ(allocated.value().capacity(), USIZE_MAX);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(allocated.value().ptr()), 1u);
@@ -210,7 +208,7 @@ TEST(RawVecLimitsDeathTest, PanickingFormsReportCapacityOverflow) {
   VESK_EXPECT_PANIC(String().reserve(USIZE_MAX), "\ncapacity overflow\n");
   const alloc::raw_vec::ElementLayout zero{0, 1, nullptr};
   VESK_EXPECT_PANIC((void)alloc::raw_vec::RawVecInner::grow_one(alloc::raw_vec::RawVecInner::dangling(zero), zero),
-               "\ncapacity overflow\n");
+                    "\ncapacity overflow\n");
 }
 
 TEST(TryReserveError, Display) {

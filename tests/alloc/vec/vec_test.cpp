@@ -56,7 +56,7 @@ static_assert(!alloc::raw_vec::is_trivially_relocatable<Tracked>);
 int value_of(int x) { return x; }
 int value_of(const Tracked& t) { return t.value; }
 
-template <class T> ::std::vector<int> contents(const Vec<T>& v) {
+template <class T>::std::vector<int> contents(const Vec<T>& v) {
   ::std::vector<int> out;
   for (const T& x : v) out.push_back(value_of(x));
   return out;

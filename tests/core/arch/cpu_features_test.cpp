@@ -63,11 +63,12 @@ TEST(CpuFeatures, ThisProcessorAgreesWithTheCompilerRuntime) {
 
 TEST(CpuFeatures, NamesAndTheEndMarker) {
   const std::pair<Feature, const char*> rows[] = {
-      {Feature::aes, "aes"},           {Feature::sse4_1, "sse4.1"},  {Feature::avx512vp2intersect, "avx512vp2intersect"},
-      {Feature::amx_tile, "amx-tile"}, {Feature::apxf, "apxf"},      {Feature::avx10_2, "avx10.2"},
+      {Feature::aes, "aes"},           {Feature::sse4_1, "sse4.1"}, {Feature::avx512vp2intersect, "avx512vp2intersect"},
+      {Feature::amx_tile, "amx-tile"}, {Feature::apxf, "apxf"},     {Feature::avx10_2, "avx10.2"},
       {Feature::xsaveopt, "xsaveopt"}, {Feature::xop, "xop"},
   };
-  for (const auto& [feature, name] : rows) EXPECT_EQ(detect::to_str(feature), vesk::Str::from_utf8_unchecked(name, __builtin_strlen(name)));
+  for (const auto& [feature, name] : rows)
+    EXPECT_EQ(detect::to_str(feature), vesk::Str::from_utf8_unchecked(name, __builtin_strlen(name)));
   EXPECT_EQ(static_cast<int>(Feature::apxf), 51);
   VESK_EXPECT_PANIC((void)detect::to_str(Feature::End), "internal error: entered unreachable code");
 }
@@ -95,7 +96,8 @@ struct FakeCpu {
   // Leaf 0 with a highest leaf and a 12-byte vendor name.
   void vendor(unsigned max_leaf, const char (&name)[13]) {
     unsigned parts[3] = {0, 0, 0};
-    for (int i = 0; i < 12; ++i) parts[i / 4] |= static_cast<unsigned>(static_cast<unsigned char>(name[i])) << (8 * (i % 4));
+    for (int i = 0; i < 12; ++i)
+      parts[i / 4] |= static_cast<unsigned>(static_cast<unsigned char>(name[i])) << (8 * (i % 4));
     leaves[{0, 0}] = CpuidRegisters{max_leaf, parts[0], parts[2], parts[1]};
   }
 };
@@ -147,7 +149,8 @@ TEST(CpuFeatures, WithoutXsaveTheOperatingSystemIsNotAsked) {
 }
 
 TEST(CpuFeatures, VendorOnlyFeatures) {
-  for (const auto& [vendor, expected] : {std::pair{"AuthenticAMD", true}, {"HygonGenuine", true}, {"GenuineIntel", false}}) {
+  for (const auto& [vendor, expected] :
+       {std::pair{"AuthenticAMD", true}, {"HygonGenuine", true}, {"GenuineIntel", false}}) {
     FakeCpu cpu;
     char name[13] = {};
     for (int i = 0; i < 12; ++i) name[i] = vendor[i];
@@ -166,8 +169,8 @@ TEST(CpuFeatures, LeavesBeyondTheHighestAreNeverRead) {
   // Key Locker and AVX10 announced, but the highest leaf stops short of
   // the leaves that would describe them.
   FakeCpu cpu = avx_capable("GenuineIntel", 0xe7);
-  cpu.leaves[{7, 0}].ecx |= bit(23);   // Key Locker
-  cpu.leaves[{7, 1}].edx |= bit(19);   // AVX10
+  cpu.leaves[{7, 0}].ecx |= bit(23); // Key Locker
+  cpu.leaves[{7, 1}].edx |= bit(19); // AVX10
   cpu.leaves[{0x19, 0}] = CpuidRegisters{0, bit(0) | bit(2), 0, 0};
   cpu.leaves[{0x24, 0}] = CpuidRegisters{0, 2, 0, 0};
   const FeatureWords short_words = cpu.detect();
@@ -196,7 +199,7 @@ TEST(CpuFeatures, Avx512AndTheWidestVectorAgreeWithTheCompilerRuntime) {
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   EXPECT_EQ(vesk::core::arch::has_avx512bw(), avx512);
   using vesk::core::arch::VectorWidth;
-  const VectorWidth expected = avx512                               ? VectorWidth::Bytes64
+  const VectorWidth expected = avx512                           ? VectorWidth::Bytes64
                                : __builtin_cpu_supports("avx2") ? VectorWidth::Bytes32
                                                                 : VectorWidth::Bytes16;
   EXPECT_EQ(vesk::core::arch::widest_vector(), expected);

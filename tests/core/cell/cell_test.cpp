@@ -113,7 +113,8 @@ TEST(RefCell, GuardsReleaseOnceWhateverTheyBecome) {
   {
     Ref<alloc::vec::Vec<int>> reader = cell.borrow();
     Ref<alloc::vec::Vec<int>> copy = Ref<alloc::vec::Vec<int>>::clone(reader);
-    Ref<int> first = Ref<alloc::vec::Vec<int>>::map(::std::move(reader), [](const auto& v) -> const int& { return v[0]; });
+    Ref<int> first =
+        Ref<alloc::vec::Vec<int>>::map(::std::move(reader), [](const auto& v) -> const int& { return v[0]; });
     EXPECT_EQ(*first, 10);
     // filter_map that finds nothing hands the guard back, still borrowing.
     auto missing = Ref<alloc::vec::Vec<int>>::filter_map(::std::move(copy), [](const auto& v) -> Option<const int&> {
@@ -123,9 +124,8 @@ TEST(RefCell, GuardsReleaseOnceWhateverTheyBecome) {
     ASSERT_TRUE(missing.is_err());
     Ref<alloc::vec::Vec<int>> back = missing.release_error();
     EXPECT_EQ(back->len(), 2u);
-    auto found = Ref<alloc::vec::Vec<int>>::filter_map(::std::move(back), [](const auto& v) -> Option<const int&> {
-      return v[1];
-    });
+    auto found = Ref<alloc::vec::Vec<int>>::filter_map(::std::move(back),
+                                                       [](const auto& v) -> Option<const int&> { return v[1]; });
     ASSERT_TRUE(found.is_ok());
     EXPECT_EQ(*found.value(), 21);
     EXPECT_TRUE(cell.try_borrow_mut().is_err());

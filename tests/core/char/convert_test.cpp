@@ -18,9 +18,9 @@ TEST(CharConvert, TryFromU32AcceptsExactlyTheScalarValues) {
   const struct {
     u32 value;
     bool ok;
-  } cases[] = {{0, true},           {0x7F, true},     {0xD7FF, true},  {0xD800, false},    {0xDBFF, false},
-               {0xDC00, false},     {0xDFFF, false},  {0xE000, true},  {0xFFFF, true},     {0x10FFFF, true},
-               {0x110000, false},   {0xFFFFFFFF, false}, {0x80000000, false}};
+  } cases[] = {{0, true},         {0x7F, true},        {0xD7FF, true},     {0xD800, false}, {0xDBFF, false},
+               {0xDC00, false},   {0xDFFF, false},     {0xE000, true},     {0xFFFF, true},  {0x10FFFF, true},
+               {0x110000, false}, {0xFFFFFFFF, false}, {0x80000000, false}};
   for (const auto& c : cases) {
     const auto result = try_from_u32(c.value);
     ASSERT_EQ(result.is_ok(), c.ok) << std::hex << c.value;
@@ -47,9 +47,16 @@ TEST(CharConvert, ParseCharTakesExactlyOneCharacter) {
   const struct {
     Str text;
     int expected; // the character, or -1 empty, -2 too many
-  } cases[] = {{"", -1},          {"a", 'a'},         {"\xC3\xA9", 0xE9},      {"\xE2\x82\xAC", 0x20AC},
-               {"\xF0\x9D\x84\x9E", 0x1D11E},          {"\xF4\x8F\xBF\xBF", 0x10FFFF}, {"ab", -2},
-               {"\xC3\xA9!", -2}, {"a\xC3\xA9", -2},  {"\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E", -2}};
+  } cases[] = {{"", -1},
+               {"a", 'a'},
+               {"\xC3\xA9", 0xE9},
+               {"\xE2\x82\xAC", 0x20AC},
+               {"\xF0\x9D\x84\x9E", 0x1D11E},
+               {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+               {"ab", -2},
+               {"\xC3\xA9!", -2},
+               {"a\xC3\xA9", -2},
+               {"\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E", -2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(vesk::testing::view(c.text));
     const auto result = parse_char(c.text);

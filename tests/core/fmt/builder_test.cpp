@@ -14,7 +14,7 @@ namespace {
 using namespace vesk;
 using vesk::testing::format;
 
-template <core::fmt::detail::FormatString S, usize N> ::std::vector<u8> template_of() {
+template <core::fmt::detail::FormatString S, usize N>::std::vector<u8> template_of() {
   const auto& bytes = core::fmt::detail::template_bytes<S, N>.bytes;
   return ::std::vector<u8>(bytes, bytes + core::fmt::detail::parsed<S, N>.byte_len);
 }

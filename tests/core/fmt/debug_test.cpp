@@ -528,8 +528,8 @@ TEST(Escape, PlainRunScanFormsStopAtTheFirstSpecialByte) {
   using core::str::detail::skip_plain_ascii;
   using core::str::detail::skip_plain_ascii_16;
   using core::str::detail::skip_plain_ascii_32;
-  ::std::vector<::std::pair<const char*, const u8* (*)(const u8*, const u8*)>> forms = {
-      {"16", skip_plain_ascii_16}, {"dispatch", skip_plain_ascii}};
+  ::std::vector<::std::pair<const char*, const u8* (*)(const u8*, const u8*)>> forms = {{"16", skip_plain_ascii_16},
+                                                                                        {"dispatch", skip_plain_ascii}};
   if (core::arch::has_avx2()) forms.push_back({"32", skip_plain_ascii_32});
   const auto is_plain = [](u8 b) { return b >= 0x20 && b <= 0x7E && b != '"' && b != '\\'; };
   // Every byte value at positions that start, end or straddle a step.

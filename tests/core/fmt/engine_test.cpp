@@ -226,7 +226,7 @@ TEST(EnginePanicTest, CountAbove65535Panics) {
 TEST(EnginePanicTest, UnwrapReportsTheCallersLine) {
   Option<int> empty;
   const ::std::string expected = "panicked at tests/core/fmt/engine_test.cpp:" + ::std::to_string(__LINE__ + 2) +
-                               ":[0-9]+:\ncalled `Option::unwrap\\(\\)` on a `None` value";
+                                 ":[0-9]+:\ncalled `Option::unwrap\\(\\)` on a `None` value";
   VESK_EXPECT_PANIC((void)empty.unwrap(), expected);
 }
 

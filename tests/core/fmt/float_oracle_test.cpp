@@ -160,8 +160,8 @@ template <class T> void check_exact_generators(T value, usize precision, Budget&
     Sci ours = digits_of(buf, digits);
     while (ours.digits.size() > 1 && ours.digits.back() == '0') ours.digits.pop_back();
     if (!(ours == expected) && budget.spend())
-      ADD_FAILURE() << name << " exact of " << static_cast<f64>(value) << " to " << len << " digits: " << ours
-                    << " vs " << expected;
+      ADD_FAILURE() << name << " exact of " << static_cast<f64>(value) << " to " << len << " digits: " << ours << " vs "
+                    << expected;
   };
   const SliceMut<u8> digits(buf, len);
   const auto no_limit = static_cast<i16>(-0x8000);
@@ -274,7 +274,7 @@ F16Exact f16_exact(u16 bits) {
   auto scaled = [](u32 b) -> u128 {
     const u32 e = (b >> 10) & 0x1F;
     const u32 f = b & 0x3FF;
-    if (e == 0) return static_cast<u128>(f) << 2; // f * 2^-24 * 2^26
+    if (e == 0) return static_cast<u128>(f) << 2;   // f * 2^-24 * 2^26
     return static_cast<u128>(f | 0x400) << (e + 1); // (f + 2^10) * 2^(e - 25) * 2^26
   };
   const u32 magnitude = bits & 0x7FFF;

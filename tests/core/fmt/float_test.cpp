@@ -59,8 +59,7 @@ TEST(FloatFormat, DisplayAndDebug) {
       {"f64 max has 309 digits", format(format_args<"{}">(::std::numeric_limits<f64>::max())),
        "17976931348623157" + ::std::string(292, '0')},
       {"smallest subnormal", format(format_args<"{:?}">(::std::numeric_limits<f64>::denorm_min())), "5e-324"},
-      {"smallest normal", format(format_args<"{:?}">(::std::numeric_limits<f64>::min())),
-       "2.2250738585072014e-308"},
+      {"smallest normal", format(format_args<"{:?}">(::std::numeric_limits<f64>::min())), "2.2250738585072014e-308"},
       {"shortest of an inexact sum", format(format_args<"{}">(0.1 + 0.2)), "0.30000000000000004"},
       {"large integer fixed", format(format_args<"{}">(123456789012345680.0)), "123456789012345680"},
       {"2^53", format(format_args<"{:?}">(9007199254740992.0)), "9007199254740992.0"},
@@ -76,8 +75,7 @@ TEST(FloatFormat, Precision) {
       {"exact halves round to even", format(format_args<"{:.2} {:.2}">(0.125, 0.375)), "0.12 0.38"},
       {"0.05 is stored above the half", format(format_args<"{:.1}">(0.05)), "0.1"},
       {"a tiny negative keeps its sign", format(format_args<"{:.3}">(-0.0001)), "-0.000"},
-      {"0.5 at precision 0: no digit counts as even", format(format_args<"{:.0} {:.0} {:.0}">(0.5, 1.5, 2.5)),
-       "0 2 2"},
+      {"0.5 at precision 0: no digit counts as even", format(format_args<"{:.0} {:.0} {:.0}">(0.5, 1.5, 2.5)), "0 2 2"},
       {"0.9995 is stored above the half and carries", format(format_args<"{:.3}">(0.9995)), "1.000"},
       {"0.9994 keeps its digits", format(format_args<"{:.3}">(0.9994)), "0.999"},
       {"9.96 carries to 10.0", format(format_args<"{:.1}">(9.96)), "10.0"},
@@ -201,8 +199,8 @@ TEST(FloatLayout, DecimalAndExponential) {
     const char* dec;
   };
   const Row rows[] = {
-      {-2, 0, "0.00123"}, {-2, 7, "0.0012300"}, {0, 0, "0.123"},    {0, 2, "0.123"}, {1, 0, "1.23"},
-      {2, 4, "12.3000"},  {3, 0, "123"},        {3, 1, "123.0"},    {5, 0, "12300"}, {5, 2, "12300.00"},
+      {-2, 0, "0.00123"}, {-2, 7, "0.0012300"}, {0, 0, "0.123"}, {0, 2, "0.123"}, {1, 0, "1.23"},
+      {2, 4, "12.3000"},  {3, 0, "123"},        {3, 1, "123.0"}, {5, 0, "12300"}, {5, 2, "12300.00"},
   };
   for (const Row& row : rows)
     EXPECT_EQ(render(flt2dec::digits_to_dec_str(buf, row.exp, row.frac, SliceMut<numfmt::Part>(parts, 4))), row.dec)
@@ -227,9 +225,9 @@ TEST(FloatLayout, ContractChecks) {
   const u8 leading_zero[] = {'0', '1'};
   VESK_EXPECT_PANIC((void)flt2dec::digits_to_dec_str(Slice<u8>(good), 1, 0, SliceMut<numfmt::Part>(parts, 3)),
                     "assertion failed: parts.len\\(\\) >= 4");
-  VESK_EXPECT_PANIC((void)flt2dec::digits_to_exp_str(Slice<u8>(good), 1, 0, flt2dec::Letter::Lower,
-                                                     SliceMut<numfmt::Part>(parts, 5)),
-                    "assertion failed: parts.len\\(\\) >= 6");
+  VESK_EXPECT_PANIC(
+      (void)flt2dec::digits_to_exp_str(Slice<u8>(good), 1, 0, flt2dec::Letter::Lower, SliceMut<numfmt::Part>(parts, 5)),
+      "assertion failed: parts.len\\(\\) >= 6");
   VESK_EXPECT_PANIC((void)flt2dec::digits_to_dec_str(Slice<u8>(leading_zero), 1, 0, SliceMut<numfmt::Part>(parts)),
                     "assertion failed: buf\\[0\\] > b'0'");
   VESK_EXPECT_PANIC((void)flt2dec::digits_to_dec_str(Slice<u8>(), 1, 0, SliceMut<numfmt::Part>(parts)),
@@ -239,10 +237,8 @@ TEST(FloatLayout, ContractChecks) {
   const flt2dec::DecodedFloat ok{10, 1, 1, 0, true};
   auto with = [&](u64 mant, u64 minus, u64 plus) { return flt2dec::DecodedFloat{mant, minus, plus, 0, true}; };
   VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(0, 1, 1), SliceMut<u8>(buf)), "assertion failed: d.mant > 0");
-  VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(10, 0, 1), SliceMut<u8>(buf)),
-                    "assertion failed: d.minus > 0");
-  VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(10, 1, 0), SliceMut<u8>(buf)),
-                    "assertion failed: d.plus > 0");
+  VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(10, 0, 1), SliceMut<u8>(buf)), "assertion failed: d.minus > 0");
+  VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(10, 1, 0), SliceMut<u8>(buf)), "assertion failed: d.plus > 0");
   VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(~u64{0}, 1, 1), SliceMut<u8>(buf)),
                     "assertion failed: d.mant.checked_add\\(d.plus\\).is_some\\(\\)");
   VESK_EXPECT_PANIC((void)flt2dec::format_shortest(with(1, 2, 1), SliceMut<u8>(buf)),

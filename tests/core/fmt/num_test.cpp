@@ -76,9 +76,8 @@ TEST(IntegerFormat, EdgeCases) {
       {"debug hex of a negative", format(format_args<"{:x?}">(i8{-2})), "fe"},
       {"debug plain", format(format_args<"{:?}">(-5)), "-5"},
       {"long long and unsigned long", format(format_args<"{} {}">(-3ll, 4ul)), "-3 4"},
-      {"signed and unsigned char are numbers", format(format_args<"{} {}">(static_cast<signed char>(-7),
-                                                                             static_cast<unsigned char>(200))),
-       "-7 200"},
+      {"signed and unsigned char are numbers",
+       format(format_args<"{} {}">(static_cast<signed char>(-7), static_cast<unsigned char>(200))), "-7 200"},
       {"isize min", format(format_args<"{}">(::std::numeric_limits<isize>::min())), "-9223372036854775808"},
   });
 }
@@ -111,8 +110,7 @@ TEST(IntegerFormat, ScientificForm) {
       {"u128 max", format(format_args<"{:e}">(U128_MAX)), "3.40282366920938463463374607431768211455e38"},
       {"u128 max rounded", format(format_args<"{:.2e}">(U128_MAX)), "3.40e38"},
       {"i128 min", format(format_args<"{:e}">(I128_MIN)), "-1.70141183460469231731687303715884105728e38"},
-      {"128-bit carry out of 38 nines", format(format_args<"{:.1e}">(TEN_POW_16 * TEN_POW_16 * 1000000 - 1)),
-       "1.0e38"},
+      {"128-bit carry out of 38 nines", format(format_args<"{:.1e}">(TEN_POW_16 * TEN_POW_16 * 1000000 - 1)), "1.0e38"},
       {"128-bit tie to even", format(format_args<"{:.0e}">(static_cast<u128>(25) * TEN_POW_16 * TEN_POW_16)), "2e33"},
       {"long zero run", format(format_args<"{:.70e}">(3)), ("3." + ::std::string(70, '0') + "e0").c_str()},
       {"zero run and width", format(format_args<"{:>10.3e}">(5)), "   5.000e0"},
@@ -150,7 +148,7 @@ TEST(IntegerFormat, PaddingSignsAndPrefixes) {
 template <class T> using UnsignedOf = num::detail::Unsigned<T>;
 
 // Reference digits by repeated division, for any width.
-template <class U> ::std::string reference_digits(U value, unsigned radix, bool upper = false) {
+template <class U>::std::string reference_digits(U value, unsigned radix, bool upper = false) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   ::std::string out;
   do {
@@ -160,7 +158,7 @@ template <class U> ::std::string reference_digits(U value, unsigned radix, bool 
   return out;
 }
 
-template <class T> ::std::string reference_decimal(T value) {
+template <class T>::std::string reference_decimal(T value) {
   if constexpr (sizeof(T) <= 8) {
     char buffer[32];
     if constexpr (num::detail::is_signed<T>)
@@ -175,7 +173,7 @@ template <class T> ::std::string reference_decimal(T value) {
   }
 }
 
-template <class T> ::std::string reference_radix(T value, unsigned radix, bool upper) {
+template <class T>::std::string reference_radix(T value, unsigned radix, bool upper) {
   const auto bits = static_cast<UnsignedOf<T>>(value);
   if constexpr (sizeof(T) <= 8) {
     char buffer[80];
@@ -227,13 +225,12 @@ template <class T> ::std::string reference_radix(T value, unsigned radix, bool u
   return out + letter + ::std::to_string(exponent);
 }
 
-template <class T> ::std::vector<T> sample_values(::std::mt19937_64& rng) {
+template <class T>::std::vector<T> sample_values(::std::mt19937_64& rng) {
   using U = UnsignedOf<T>;
   constexpr unsigned bits = sizeof(T) * 8;
   ::std::vector<T> values;
   const T lowest = ::std::numeric_limits<T>::min(), highest = ::std::numeric_limits<T>::max();
-  for (T v : {T(0), T(1), T(2), T(9), T(10), lowest, static_cast<T>(lowest + 1), highest,
-              static_cast<T>(highest - 1)})
+  for (T v : {T(0), T(1), T(2), T(9), T(10), lowest, static_cast<T>(lowest + 1), highest, static_cast<T>(highest - 1)})
     values.push_back(v);
   if constexpr (num::detail::is_signed<T>) values.push_back(T(-1));
   // Every power of ten and of two that fits, and their neighbours.
@@ -368,8 +365,7 @@ TEST(DigitWriters, WriteAtTheEndOfTheBuffer) {
   EXPECT_EQ(view(num::fmt_u32(0, SliceMut<u8>(buffer))), "0");
   EXPECT_EQ(view(num::fmt_u16(65535, SliceMut<u8>(buffer))), "65535");
   EXPECT_EQ(view(num::fmt_u8(255, SliceMut<u8>(buffer))), "255");
-  EXPECT_EQ(view(num::fmt_usize(::std::numeric_limits<usize>::max(), SliceMut<u8>(buffer))),
-            "18446744073709551615");
+  EXPECT_EQ(view(num::fmt_usize(::std::numeric_limits<usize>::max(), SliceMut<u8>(buffer))), "18446744073709551615");
 }
 
 TEST(DigitWriters, ShortBufferThatStillHoldsTheDigits) {
@@ -382,10 +378,11 @@ TEST(DigitWriters, ShortBufferThatStillHoldsTheDigits) {
 
 TEST(DigitWritersPanicTest, BufferShorterThanTheDigitsPanics) {
   u8 three[3];
-  VESK_EXPECT_PANIC((void)num::fmt_u64(1000, SliceMut<u8>(three)), "range end index 4 out of range for slice of length 3");
+  VESK_EXPECT_PANIC((void)num::fmt_u64(1000, SliceMut<u8>(three)),
+                    "range end index 4 out of range for slice of length 3");
   u8 thirty[30];
   VESK_EXPECT_PANIC((void)num::fmt_u128(U128_MAX, SliceMut<u8>(thirty)),
-               "range end index 39 out of range for slice of length 30");
+                    "range end index 39 out of range for slice of length 30");
 }
 
 // --- parts -----------------------------------------------------------------
@@ -396,18 +393,12 @@ TEST(Parts, LengthOfEachKind) {
     usize len;
     const char* text;
   } rows[] = {
-      {numfmt::Part::zero(0), 0, ""},
-      {numfmt::Part::zero(3), 3, "000"},
-      {numfmt::Part::num(0), 1, "0"},
-      {numfmt::Part::num(9), 1, "9"},
-      {numfmt::Part::num(10), 2, "10"},
-      {numfmt::Part::num(999), 3, "999"},
-      {numfmt::Part::num(1000), 4, "1000"},
-      {numfmt::Part::num(9999), 4, "9999"},
-      {numfmt::Part::num(10000), 5, "10000"},
-      {numfmt::Part::num(65535), 5, "65535"},
-      {numfmt::Part::copy(Str("")), 0, ""},
-      {numfmt::Part::copy(Str("e-")), 2, "e-"},
+      {numfmt::Part::zero(0), 0, ""},         {numfmt::Part::zero(3), 3, "000"},
+      {numfmt::Part::num(0), 1, "0"},         {numfmt::Part::num(9), 1, "9"},
+      {numfmt::Part::num(10), 2, "10"},       {numfmt::Part::num(999), 3, "999"},
+      {numfmt::Part::num(1000), 4, "1000"},   {numfmt::Part::num(9999), 4, "9999"},
+      {numfmt::Part::num(10000), 5, "10000"}, {numfmt::Part::num(65535), 5, "65535"},
+      {numfmt::Part::copy(Str("")), 0, ""},   {numfmt::Part::copy(Str("e-")), 2, "e-"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -518,8 +509,8 @@ TEST(Parts, PadFormattedParts) {
       {"right by default", options_with(0, u16{8}), "-", "   -1.50"},
       {"left", options_with(0, u16{8}, U'*', Alignment::Left), "+", "+1.50***"},
       {"center rounds down before", options_with(0, u16{8}, U'*', Alignment::Center), "", "**1.50**"},
-      {"zero padding after the sign", options_with(fmt::flags::SIGN_AWARE_ZERO_PAD, u16{8}, U'*', Alignment::Left),
-       "-", "-0001.50"},
+      {"zero padding after the sign", options_with(fmt::flags::SIGN_AWARE_ZERO_PAD, u16{8}, U'*', Alignment::Left), "-",
+       "-0001.50"},
       {"zero padding without sign", options_with(fmt::flags::SIGN_AWARE_ZERO_PAD, u16{6}), "", "001.50"},
       {"zero padding narrower than the sign", options_with(fmt::flags::SIGN_AWARE_ZERO_PAD, u16{1}), "-", "-1.50"},
   };

@@ -68,14 +68,10 @@ TEST(IoErrorWord, EachFormIsOneTaggedWord) {
 
 core::io::Result<void> fail_with(int which) {
   switch (which) {
-  case 0:
-    return Ok();
-  case 1:
-    return Err(ErrorKind::WouldBlock);
-  case 2:
-    return Err(Error::from_os_code(32));
-  default:
-    return Err(alloc::io::new_error(ErrorKind::InvalidData, Str("bad")));
+  case 0: return Ok();
+  case 1: return Err(ErrorKind::WouldBlock);
+  case 2: return Err(Error::from_os_code(32));
+  default: return Err(alloc::io::new_error(ErrorKind::InvalidData, Str("bad")));
   }
 }
 
@@ -260,8 +256,7 @@ TEST_F(WithFakeTable, OsCodeDecodesThroughTheTableInForce) {
   // engine's nested format.
   EXPECT_EQ(format(format_args<"{:>40}">(e)), "message 7 (os error 7)");
   EXPECT_EQ(format(format_args<"{:?}">(e)), "Os { code: 7, kind: NotFound, message: \"message 7\" }");
-  EXPECT_EQ(format(format_args<"{:#?}">(e)),
-            "Os {\n    code: 7,\n    kind: NotFound,\n    message: \"message 7\",\n}");
+  EXPECT_EQ(format(format_args<"{:#?}">(e)), "Os {\n    code: 7,\n    kind: NotFound,\n    message: \"message 7\",\n}");
 }
 
 TEST(IoErrorOsTable, TheKindIsDecodedWhenAskedNotWhenBuilt) {
@@ -337,7 +332,8 @@ TEST(IoErrorCustom, PayloadIsDestroyedExactlyOnce) {
     EXPECT_EQ(e.raw_os_error(), None);
     EXPECT_EQ(format(format_args<"{}">(e)), "tracked #1");
     EXPECT_EQ(format(format_args<"{:?}">(e)), "Custom { kind: Other, error: Tracked(1) }");
-    EXPECT_EQ(format(format_args<"{:#?}">(e)), "Custom {\n    kind: Other,\n    error: Tracked(\n        1,\n    ),\n}");
+    EXPECT_EQ(format(format_args<"{:#?}">(e)),
+              "Custom {\n    kind: Other,\n    error: Tracked(\n        1,\n    ),\n}");
 
     // Moving the error moves the word, not the record.
     Error moved = ::std::move(e);
@@ -422,7 +418,9 @@ template <> struct vesk::core::fmt::Display<Wrapper> {
   static Result fmt(const Wrapper& w, Formatter& f) { return f.write_fmt(format_args<"wrapped: {}">(w.inner)); }
 };
 template <> struct vesk::core::fmt::Debug<Wrapper> {
-  static Result fmt(const Wrapper& w, Formatter& f) { return f.debug_struct_field1_finish("Wrapper", "inner", w.inner); }
+  static Result fmt(const Wrapper& w, Formatter& f) {
+    return f.debug_struct_field1_finish("Wrapper", "inner", w.inner);
+  }
 };
 
 namespace {
@@ -468,7 +466,9 @@ template <> struct vesk::core::fmt::Display<Detailed> {
   static Result fmt(const Detailed& d, Formatter& f) { return f.write_fmt(format_args<"failed with {}">(d.code)); }
 };
 template <> struct vesk::core::fmt::Debug<Detailed> {
-  static Result fmt(const Detailed& d, Formatter& f) { return f.debug_struct_field1_finish("Detailed", "code", d.code); }
+  static Result fmt(const Detailed& d, Formatter& f) {
+    return f.debug_struct_field1_finish("Detailed", "code", d.code);
+  }
 };
 
 namespace {

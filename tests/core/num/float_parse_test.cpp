@@ -44,9 +44,15 @@ template <class R, class Bits> u64 outcome_bits(const R& result, Bits bits) {
   if (result.is_err()) return result.error().kind() == FloatErrorKind::Empty ? EMPTY : INVALID;
   return bits(result.value());
 }
-u64 outcome64(const ::std::string& text) { return outcome_bits(parse_f64(text), [](f64 v) -> u64 { return bits64(v); }); }
-u64 outcome32(const ::std::string& text) { return outcome_bits(parse_f32(text), [](f32 v) -> u64 { return bits32(v); }); }
-u64 outcome16(const ::std::string& text) { return outcome_bits(parse_f16(text), [](f16 v) -> u64 { return v.to_bits(); }); }
+u64 outcome64(const ::std::string& text) {
+  return outcome_bits(parse_f64(text), [](f64 v) -> u64 { return bits64(v); });
+}
+u64 outcome32(const ::std::string& text) {
+  return outcome_bits(parse_f32(text), [](f32 v) -> u64 { return bits32(v); });
+}
+u64 outcome16(const ::std::string& text) {
+  return outcome_bits(parse_f16(text), [](f16 v) -> u64 { return v.to_bits(); });
+}
 
 TEST(FloatParse, Errors) {
   using namespace ::std::string_literals;
@@ -56,20 +62,49 @@ TEST(FloatParse, Errors) {
   } cases[] = {
       {"", EMPTY},
       // A sign alone, a point alone, an exponent without digits on either side.
-      {"-", INVALID}, {"+", INVALID}, {".", INVALID}, {"e", INVALID}, {"e5", INVALID},
-      {"1e", INVALID}, {"1e+", INVALID}, {"1e-", INVALID}, {".e1", INVALID}, {"-.e1", INVALID},
-      {"1.5e", INVALID}, {"1e++5", INVALID}, {"1e5.5", INVALID}, {"1e1e1", INVALID},
+      {"-", INVALID},
+      {"+", INVALID},
+      {".", INVALID},
+      {"e", INVALID},
+      {"e5", INVALID},
+      {"1e", INVALID},
+      {"1e+", INVALID},
+      {"1e-", INVALID},
+      {".e1", INVALID},
+      {"-.e1", INVALID},
+      {"1.5e", INVALID},
+      {"1e++5", INVALID},
+      {"1e5.5", INVALID},
+      {"1e1e1", INVALID},
       // Two points or two signs.
-      {"1..2", INVALID}, {"1.2.3", INVALID}, {"--1", INVALID}, {"+-1", INVALID}, {"-+1", INVALID},
+      {"1..2", INVALID},
+      {"1.2.3", INVALID},
+      {"--1", INVALID},
+      {"+-1", INVALID},
+      {"-+1", INVALID},
       {"++inf", INVALID},
       // Anything before or after the literal, white space and NUL included.
-      {" 1", INVALID}, {"1 ", INVALID}, {"1\n", INVALID}, {"1\0"s, INVALID}, {"1f", INVALID},
-      {"12345678901234567890x", INVALID}, {"infinity ", INVALID},
+      {" 1", INVALID},
+      {"1 ", INVALID},
+      {"1\n", INVALID},
+      {"1\0"s, INVALID},
+      {"1f", INVALID},
+      {"12345678901234567890x", INVALID},
+      {"infinity ", INVALID},
       // Other notations.
-      {"1,5", INVALID}, {"0x10", INVALID}, {"1_000", INVALID}, {"\xff", INVALID},
+      {"1,5", INVALID},
+      {"0x10", INVALID},
+      {"1_000", INVALID},
+      {"\xff", INVALID},
       // Near misses of the special values.
-      {"infinit", INVALID}, {"nan1", INVALID}, {"inff", INVALID}, {"in", INVALID}, {"i", INVALID},
-      {"nan(1)", INVALID}, {"-infinityy", INVALID}, {"+nana", INVALID},
+      {"infinit", INVALID},
+      {"nan1", INVALID},
+      {"inff", INVALID},
+      {"in", INVALID},
+      {"i", INVALID},
+      {"nan(1)", INVALID},
+      {"-infinityy", INVALID},
+      {"+nana", INVALID},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -129,24 +164,24 @@ TEST(FloatParse, HardCasesF64) {
       "236328125e-324";
   // Exactly halfway between 1 and the next double, then pushed over the
   // tie by a non-zero digit far beyond the 768 digits that are kept.
-  const ::std::string beyond_kept_digits = "1.00000000000000011102230246251565404236316680908203125" +
-                                           ::std::string(800, '0') + "1";
+  const ::std::string beyond_kept_digits =
+      "1.00000000000000011102230246251565404236316680908203125" + ::std::string(800, '0') + "1";
   const ::std::string at_tie = "1.00000000000000011102230246251565404236316680908203125" + ::std::string(800, '0');
   const struct {
     ::std::string text;
     u64 expected;
   } cases[] = {
       {"0.1", 0x3FB999999999999A},
-      {"1e23", 0x44B52D02C7E14AF6},                     // the disguised fast path: 10 * 10^22
+      {"1e23", 0x44B52D02C7E14AF6}, // the disguised fast path: 10 * 10^22
       {"8.98846567431158e307", 0x7FE0000000000000},
-      {"4.9e-324", 0x0000000000000001},                 // the smallest subnormal
-      {"2.4703282292062328e-324", 0x0000000000000001},  // just above half of it
-      {half_min_subnormal, 0x0000000000000000},         // exactly half: to even, zero
-      {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF},  // the largest subnormal
-      {"2.2250738585072012e-308", 0x0010000000000000},  // the smallest normal
+      {"4.9e-324", 0x0000000000000001},                // the smallest subnormal
+      {"2.4703282292062328e-324", 0x0000000000000001}, // just above half of it
+      {half_min_subnormal, 0x0000000000000000},        // exactly half: to even, zero
+      {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF}, // the largest subnormal
+      {"2.2250738585072012e-308", 0x0010000000000000}, // the smallest normal
       {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF},
       {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF},
-      {"1.7976931348623159e308", 0x7FF0000000000000},   // past the midpoint to 2^1024
+      {"1.7976931348623159e308", 0x7FF0000000000000}, // past the midpoint to 2^1024
       {"1e400", 0x7FF0000000000000},
       {"-1e400", 0xFFF0000000000000},
       {"1e-400", 0x0000000000000000},
@@ -155,8 +190,8 @@ TEST(FloatParse, HardCasesF64) {
       {"0e999999999999", 0x0000000000000000},
       {"1e99999999999999999999", 0x7FF0000000000000},
       {"1e-99999999999999999999", 0x0000000000000000},
-      {"9007199254740993", 0x4340000000000000},         // 2^53 + 1: to even, 2^53
-      {"9007199254740995", 0x4340000000000002},         // 2^53 + 3: to even, 2^53 + 4
+      {"9007199254740993", 0x4340000000000000}, // 2^53 + 1: to even, 2^53
+      {"9007199254740995", 0x4340000000000002}, // 2^53 + 3: to even, 2^53 + 4
       {"9007199254740993.000000000000000000001", 0x4340000000000001},
       {"1.000000000000000111022302462515654042363166809082031250", 0x3FF0000000000000},
       {at_tie, 0x3FF0000000000000},
@@ -189,16 +224,16 @@ TEST(FloatParse, HardCasesNarrowTypes) {
       {"524288.03125", 0x49000000, 0x7C00},
       {"524288.03125001", 0x49000001, 0x7C00},
       {"3.4028234663852886e38", 0x7F7FFFFF, 0x7C00},
-      {"3.4028235677973366e38", 0x7F7FFFFF, 0x7C00},  // just below the midpoint to 2^128
-      {"3.4028235677973367e38", 0x7F800000, 0x7C00},  // just above it
-      {"1e-45", 0x00000001, 0x0000},                  // the smallest binary32 subnormal
+      {"3.4028235677973366e38", 0x7F7FFFFF, 0x7C00}, // just below the midpoint to 2^128
+      {"3.4028235677973367e38", 0x7F800000, 0x7C00}, // just above it
+      {"1e-45", 0x00000001, 0x0000},                 // the smallest binary32 subnormal
       {"7e-46", 0x00000000, 0x0000},
       {"1.1754943e-38", 0x00800000, 0x0000},
-      {"65504", 0x477FE000, 0x7BFF},                  // the largest binary16
+      {"65504", 0x477FE000, 0x7BFF}, // the largest binary16
       {"65519.99", 0x477FEFFD, 0x7BFF},
-      {"65520", 0x477FF000, 0x7C00},                  // its midpoint to 2^16 goes to even: infinity
-      {"5.9604645e-8", 0x33800000, 0x0001},           // the smallest binary16 subnormal
-      {"2.9802322387695312e-8", 0x33000000, 0x0000},  // half of it: to even, zero
+      {"65520", 0x477FF000, 0x7C00},                 // its midpoint to 2^16 goes to even: infinity
+      {"5.9604645e-8", 0x33800000, 0x0001},          // the smallest binary16 subnormal
+      {"2.9802322387695312e-8", 0x33000000, 0x0000}, // half of it: to even, zero
       {"2.98023224e-8", 0x33000000, 0x0001},
       // Exact halfway between binary16 subnormals with few enough digits for
       // the Eisel-Lemire step, whose subnormal rounding is half up: it has to
@@ -207,8 +242,8 @@ TEST(FloatParse, HardCasesNarrowTypes) {
       {"2.98023223876953125e-8", 0x33000000, 0x0000},
       {"8.94069671630859375e-8", 0x33C00000, 0x0002},
       {"1.490116119384765625e-7", 0x34200000, 0x0002},
-      {"6.103515625e-5", 0x38800000, 0x0400},         // the smallest normal binary16
-      {"2049", 0x45001000, 0x6800},                   // 2^11 + 1: to even
+      {"6.103515625e-5", 0x38800000, 0x0400}, // the smallest normal binary16
+      {"2049", 0x45001000, 0x6800},           // 2^11 + 1: to even
       {"2051", 0x45003000, 0x6802},
       {"1e7", 0x4B189680, 0x7C00},
       {"0.1", 0x3DCCCCCD, 0x2E66},
@@ -343,7 +378,9 @@ TEST(FloatParse, MidpointsOfRandomF32AndF64) {
   for (int k = 0; k < 3000; ++k) {
     const u32 bits32_value = static_cast<u32>(random()) & 0x7FFFFFFF;
     // Subnormals and the top of the range need their share.
-    const u32 picked = k % 10 == 0 ? bits32_value & 0x007FFFFF : k % 10 == 1 ? 0x7F7FFFFF - (bits32_value & 0xFF) : bits32_value;
+    const u32 picked = k % 10 == 0   ? bits32_value & 0x007FFFFF
+                       : k % 10 == 1 ? 0x7F7FFFFF - (bits32_value & 0xFF)
+                                     : bits32_value;
     if (picked < 0x7F800000) {
       const long double low = __builtin_bit_cast(f32, picked);
       const long double high = picked == 0x7F7FFFFF ? 0x1p128L : __builtin_bit_cast(f32, picked + 1);

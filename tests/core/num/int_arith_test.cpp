@@ -33,7 +33,7 @@ template <class T> const char* name_of() {
   if constexpr (::std::is_same_v<T, i128>) return "i128";
 }
 
-template <class T> ::std::string show(T value) { return Exact::of(value).text(); }
+template <class T>::std::string show(T value) { return Exact::of(value).text(); }
 
 template <class F> void for_each_type(F&& f) {
   f.template operator()<u8>();
@@ -50,7 +50,7 @@ template <class F> void for_each_type(F&& f) {
 
 // The values at the edges of T (for unsigned T, the negative ones wrap to
 // the values just below MAX).
-template <class T> ::std::vector<T> edges() {
+template <class T>::std::vector<T> edges() {
   const T half_bit = static_cast<T>(T(1) << (BITS<T> / 2 - 1));
   return {MIN<T>,
           static_cast<T>(MIN<T> + 1),
@@ -72,7 +72,7 @@ template <class T> ::std::vector<T> edges() {
           MAX<T>};
 }
 
-template <class T> ::std::vector<u32> shift_amounts() {
+template <class T>::std::vector<u32> shift_amounts() {
   return {0, 1, 2, BITS<T> / 2, BITS<T> - 1, BITS<T>, BITS<T> + 1, 2 * BITS<T>, 1000, 0xFFFFFFFF};
 }
 
@@ -89,7 +89,7 @@ template <class T> struct Expected {
 
 struct NotOffered {};
 
-template <class T> ::std::string show(const Option<T>& value) {
+template <class T>::std::string show(const Option<T>& value) {
   return value.is_some() ? "Some(" + show(*value) + ")" : "None";
 }
 
@@ -118,7 +118,7 @@ void check_forms(const ::std::string& what, const Expected<T>& expected, Checked
   }
 }
 
-template <class T> ::std::string operands(const char* op, T a, T b) {
+template <class T>::std::string operands(const char* op, T a, T b) {
   return ::std::string(op) + "(" + name_of<T>() + " " + show(a) + ", " + show(b) + ")";
 }
 
@@ -154,8 +154,7 @@ TEST(IntArith, DivRemAgainstTheExactResult) {
         check_forms<T>(
             operands("div", a, b), Expected<T>::from(quotient(x, y)), [&] { return checked_div(a, b); },
             [&] { return wrapping_div(a, b); }, [&] { return saturating_div(a, b); },
-            [&] { return overflowing_div(a, b); }, [&] { return strict_div(a, b); },
-            "attempt to divide with overflow");
+            [&] { return overflowing_div(a, b); }, [&] { return strict_div(a, b); }, "attempt to divide with overflow");
         // The remainder of MIN / -1 is 0, which fits; it still counts as an
         // overflow, since the division behind it does.
         Expected<T> rem = Expected<T>::from(remainder(x, y));
@@ -201,9 +200,9 @@ TEST(IntArith, NegAndAbsAgainstTheExactResult) {
         Exact magnitude = x;
         magnitude.negative = false;
         check_forms<T>(
-            "abs" + what, Expected<T>::from(magnitude), [&] { return checked_abs(a); },
-            [&] { return wrapping_abs(a); }, [&] { return saturating_abs(a); }, [&] { return overflowing_abs(a); },
-            [&] { return strict_abs(a); }, "attempt to negate with overflow");
+            "abs" + what, Expected<T>::from(magnitude), [&] { return checked_abs(a); }, [&] { return wrapping_abs(a); },
+            [&] { return saturating_abs(a); }, [&] { return overflowing_abs(a); }, [&] { return strict_abs(a); },
+            "attempt to negate with overflow");
         EXPECT_EQ(show(unsigned_abs(a)), magnitude.text()) << "unsigned_abs" << what;
       } else {
         check_forms<T>(

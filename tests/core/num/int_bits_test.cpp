@@ -1,9 +1,9 @@
 // Bit counts, rotation and byte order of every integer type, against bit-
 // by-bit loops and the bytes in memory; and NonZero.
 
+#include "alloc/src/fmt/format.h"
 #include "core/src/num/int_bits.h"
 #include "core/src/num/nonzero.h"
-#include "alloc/src/fmt/format.h"
 #include "support/panic.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ template <class F> void for_each_type(F&& f) {
 // Bit i of a value (0 the lowest).
 template <class T> bool bit(T value, u32 i) { return ((static_cast<Unsigned<T>>(value) >> i) & 1) != 0; }
 
-template <class T> ::std::vector<T> samples() {
+template <class T>::std::vector<T> samples() {
   ::std::vector<T> values = {T(0), T(1), static_cast<T>(-1), MIN<T>, MAX<T>, static_cast<T>(MAX<T> - 1)};
   // Patterns that differ in every byte and across the 64-bit halves.
   u128 pattern = (static_cast<u128>(0x0123456789ABCDEFull) << 64) | 0xF0E1D2C3B4A59687ull;
@@ -128,10 +128,9 @@ TEST(NonZero, ParsingAZeroValueIsTheZeroKind) {
     u32 radix;
     const char* expected; // the value, or the error kind by Debug
   } cases[] = {
-      {"0", 10, "Zero"},       {"+0", 10, "Zero"},         {"-0", 10, "Zero"},   {"0000", 16, "Zero"},
-      {"", 10, "Empty"},       {"-", 10, "InvalidDigit"},  {"x", 10, "InvalidDigit"},
-      {"128", 10, "PosOverflow"}, {"-129", 10, "NegOverflow"}, {"-128", 10, "-128"}, {"7f", 16, "127"},
-      {"-1", 2, "-1"},
+      {"0", 10, "Zero"},           {"+0", 10, "Zero"},        {"-0", 10, "Zero"},        {"0000", 16, "Zero"},
+      {"", 10, "Empty"},           {"-", 10, "InvalidDigit"}, {"x", 10, "InvalidDigit"}, {"128", 10, "PosOverflow"},
+      {"-129", 10, "NegOverflow"}, {"-128", 10, "-128"},      {"7f", 16, "127"},         {"-1", 2, "-1"},
   };
   for (const auto& c : cases) {
     const auto parsed = NonZero<i8>::from_str_radix(Str::from_utf8_unchecked(c.text, ::std::strlen(c.text)), c.radix);
@@ -142,7 +141,8 @@ TEST(NonZero, ParsingAZeroValueIsTheZeroKind) {
   EXPECT_EQ(NonZero<u64>::from_str("18446744073709551615").value().get(), ~u64(0));
   EXPECT_EQ(NonZero<u64>::from_str("0").error(), ParseIntError(IntErrorKind::Zero));
   EXPECT_EQ(NonZero<u64>::from_str("-1").error(), ParseIntError(IntErrorKind::InvalidDigit));
-  EXPECT_EQ(text(format(format_args<"{}">(NonZero<u64>::from_str("00").error()))), "number would be zero for non-zero type");
+  EXPECT_EQ(text(format(format_args<"{}">(NonZero<u64>::from_str("00").error()))),
+            "number would be zero for non-zero type");
 }
 
 TEST(NonZero, MembersStayNonZero) {

@@ -80,7 +80,7 @@ TEST(IntErrorDeathTest, TryFromIntErrorOfATextKindIsUnreachable) {
                     "\ninternal error: entered unreachable code\n");
 }
 
-template <class To, class From> ::std::string convert(From value) {
+template <class To, class From>::std::string convert(From value) {
   const auto result = try_from_int<To>(value);
   if (result.is_ok()) return "ok";
   return format(format_args<"{:?}">(result.error()));

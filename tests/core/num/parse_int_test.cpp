@@ -51,7 +51,7 @@ using core::num::from_str_radix;
   return text;
 }
 
-template <class T> ::std::string signed_text(T value) {
+template <class T>::std::string signed_text(T value) {
   const bool negative = value < 0;
   const u128 magnitude = negative ? static_cast<u128>(0) - static_cast<u128>(value) : static_cast<u128>(value);
   return (negative ? "-" : "") + digits_of(magnitude, 10);
@@ -59,8 +59,9 @@ template <class T> ::std::string signed_text(T value) {
 
 // "ok <decimal value>" or "err <kind>": one string compares value and error
 // together and shows both in a failure.
-template <class T> ::std::string parse(const ::std::string& text, u32 radix) {
-  const auto result = from_ascii_bytes_radix<T>(Slice<u8>(reinterpret_cast<const u8*>(text.data()), text.size()), radix);
+template <class T>::std::string parse(const ::std::string& text, u32 radix) {
+  const auto result =
+      from_ascii_bytes_radix<T>(Slice<u8>(reinterpret_cast<const u8*>(text.data()), text.size()), radix);
   if (result.is_err()) return "err " + kind_name(result.error().kind());
   return "ok " + signed_text(result.value());
 }
@@ -143,11 +144,11 @@ TEST(ParseInt, FirstErrorFromTheLeft) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {Type::U8, "25x", "err InvalidDigit"},    // 250 fits: the 'x' fails
-      {Type::U8, "256", "err PosOverflow"},     // the sum overflows
-      {Type::U8, "300", "err PosOverflow"},     // the product overflows
-      {Type::U8, "30x", "err InvalidDigit"},    // product overflows, but the digit is checked first
-      {Type::U8, "2560x", "err PosOverflow"},   // overflow before the invalid digit
+      {Type::U8, "25x", "err InvalidDigit"},  // 250 fits: the 'x' fails
+      {Type::U8, "256", "err PosOverflow"},   // the sum overflows
+      {Type::U8, "300", "err PosOverflow"},   // the product overflows
+      {Type::U8, "30x", "err InvalidDigit"},  // product overflows, but the digit is checked first
+      {Type::U8, "2560x", "err PosOverflow"}, // overflow before the invalid digit
       {Type::U8, "x2560", "err InvalidDigit"},
       {Type::I8, "-128", "ok -128"},
       {Type::I8, "-129", "err NegOverflow"},

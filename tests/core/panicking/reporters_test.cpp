@@ -105,10 +105,13 @@ TEST(Reporters, NonUnwindingChecksReportAndAbort) {
   } cases[] = {
       {"null_pointer", "checks.vsk:11:5:\nnull pointer dereference occurred"},
       {"null_reference", "checks.vsk:12:7:\nnull reference produced"},
-      {"misaligned", "checks.vsk:13:9:\nmisaligned pointer dereference: address must be a multiple of 0x8 but is 0x7ffd1003"},
-      {"misaligned_top", "checks.vsk:14:1:\nmisaligned pointer dereference: address must be a multiple of 0x1000 but is 0xffffffffffffffff"},
+      {"misaligned",
+       "checks.vsk:13:9:\nmisaligned pointer dereference: address must be a multiple of 0x8 but is 0x7ffd1003"},
+      {"misaligned_top", "checks.vsk:14:1:\nmisaligned pointer dereference: address must be a multiple of 0x1000 but "
+                         "is 0xffffffffffffffff"},
       {"invalid_enum", "checks.vsk:15:2:\ntrying to construct an enum from an invalid value 0xdead000000000000beef"},
-      {"invalid_enum_max", "checks.vsk:16:3:\ntrying to construct an enum from an invalid value 0xffffffffffffffffffffffffffffffff"},
+      {"invalid_enum_max",
+       "checks.vsk:16:3:\ntrying to construct an enum from an invalid value 0xffffffffffffffffffffffffffffffff"},
       {"invalid_enum_zero", "checks.vsk:17:4:\ntrying to construct an enum from an invalid value 0x0"},
   };
   const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
@@ -141,7 +144,8 @@ TEST(Reporters, NonUnwindingChecksIgnoreCatchPoints) {
   const ::std::vector<::std::string> env{"PATH=/usr/bin:/bin"};
   const vesk::testing::ChildResult result = vesk::testing::run_program("nounwind_checks", {"inside_catch"}, &env);
   EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;
-  EXPECT_NE(result.err.find("checks.vsk:18:1:\nnull pointer dereference occurred\n"), ::std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("checks.vsk:18:1:\nnull pointer dereference occurred\n"), ::std::string::npos)
+      << result.err;
   EXPECT_EQ(result.err.find("caught"), ::std::string::npos) << result.err;
 }
 

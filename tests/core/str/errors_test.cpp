@@ -19,7 +19,8 @@ TEST(Utf8Error, Messages) {
             "invalid utf-8 sequence of 1 bytes from index 18446744073709551615");
   // Written without padding: the placeholder's width, fill and precision
   // do not reach the message.
-  EXPECT_EQ(format(format_args<"[{:*^60.5}]">(Utf8Error(7, u8{3}))), "[invalid utf-8 sequence of 3 bytes from index 7]");
+  EXPECT_EQ(format(format_args<"[{:*^60.5}]">(Utf8Error(7, u8{3}))),
+            "[invalid utf-8 sequence of 3 bytes from index 7]");
 }
 
 TEST(Utf8Error, FromValidation) {
@@ -40,8 +41,8 @@ TEST(ParseBool, OnlyTheExactWords) {
   const struct {
     Str text;
     int expected; // -1: error
-  } cases[] = {{"true", 1}, {"false", 0}, {"", -1}, {"True", -1}, {" true", -1}, {"true ", -1},
-               {"tru", -1}, {"falsey", -1}, {"1", -1}, {"FALSE", -1}};
+  } cases[] = {{"true", 1},   {"false", 0}, {"", -1},       {"True", -1}, {" true", -1},
+               {"true ", -1}, {"tru", -1},  {"falsey", -1}, {"1", -1},    {"FALSE", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(vesk::testing::view(c.text));
     const auto result = core::str::parse_bool(c.text);

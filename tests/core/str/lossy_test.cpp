@@ -107,9 +107,17 @@ TEST(Utf8Chunks, EveryThreeAndFourByteStringOfBoundaryBytes) {
 TEST(Utf8Chunks, RandomBrokenText) {
   Differential diff;
   std::mt19937 random(11);
-  const std::vector<std::vector<u8>> tokens = {{'a'}, {0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80},
-                                              {0xF0, 0x9F, 0x98}, {0xE2, 0x82}, {0xED, 0xA0, 0x80}, {0x80},
-                                              {0xF5}, {0xC0}, {0xF4, 0x90, 0x80}};
+  const std::vector<std::vector<u8>> tokens = {{'a'},
+                                               {0xC3, 0xA9},
+                                               {0xE2, 0x82, 0xAC},
+                                               {0xF0, 0x9F, 0x98, 0x80},
+                                               {0xF0, 0x9F, 0x98},
+                                               {0xE2, 0x82},
+                                               {0xED, 0xA0, 0x80},
+                                               {0x80},
+                                               {0xF5},
+                                               {0xC0},
+                                               {0xF4, 0x90, 0x80}};
   for (int n = 0; n < 20000; ++n) {
     std::vector<u8> text;
     const usize target = random() % 64;
@@ -145,13 +153,14 @@ TEST(Utf8Chunks, LossyDecodingReplacesMaximalSubparts) {
       {"a\x80\x80"
        "b",
        "a\xEF\xBF\xBD\xEF\xBF\xBD"
-       "b"}, // each stray continuation byte is one
+       "b"},                                                    // each stray continuation byte is one
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate: its lead breaks at once
       {"\xE2\x82", "\xEF\xBF\xBD"},                             // cut off by the end of input
       {"\xE2\x28\xA1", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(lossy(c.bytes), c.expected) << hex(reinterpret_cast<const u8*>(c.bytes.data()), c.bytes.size());
+  for (const auto& c : cases)
+    EXPECT_EQ(lossy(c.bytes), c.expected) << hex(reinterpret_cast<const u8*>(c.bytes.data()), c.bytes.size());
 }
 
 TEST(Utf8Chunks, PartsAndRemainingSource) {

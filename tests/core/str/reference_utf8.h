@@ -97,8 +97,9 @@ public:
   }
 
 private:
-  ReferenceUtf8() : prefix_{std::vector<bool>(1u << 8), std::vector<bool>(1u << 16), std::vector<bool>(1u << 24)},
-                    complete_{std::vector<bool>(1u << 8), std::vector<bool>(1u << 16), std::vector<bool>(1u << 24)} {
+  ReferenceUtf8()
+      : prefix_{std::vector<bool>(1u << 8), std::vector<bool>(1u << 16), std::vector<bool>(1u << 24)},
+        complete_{std::vector<bool>(1u << 8), std::vector<bool>(1u << 16), std::vector<bool>(1u << 24)} {
     for (std::uint32_t code = 0; code <= 0x10FFFF; ++code) {
       if (code >= 0xD800 && code <= 0xDFFF) continue; // surrogates are not scalar values
       const auto bytes = encode(code);

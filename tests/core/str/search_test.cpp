@@ -208,8 +208,8 @@ void check_str_search(const ::std::string& h, const ::std::string& n) {
 const std::vector<std::vector<::std::string>> ALPHABETS = {
     {"a", "b"},
     {"a", "b", "c"},
-    {"a", "\xC3\xA9"},                                   // a, é
-    {"a", "\xC2\xA9", "\xC3\xA9", "\xE2\x82\xAC"},       // a, ©, é, € (© and é share their last byte)
+    {"a", "\xC3\xA9"},                                     // a, é
+    {"a", "\xC2\xA9", "\xC3\xA9", "\xE2\x82\xAC"},         // a, ©, é, € (© and é share their last byte)
     {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x82\xAC", "b"}, // é, 😀, €, b
 };
 
@@ -258,20 +258,26 @@ TEST(StrSearcher, KnownCases) {
       {"ab", ""},
       {"", ""},
       {"", "a"},
-      {"abc", "abcd"},     // longer than the haystack
-      {"abc", "abc"},      // equal to it
-      {"aaa", "aa"},       // forwards at 0, backwards at 1
+      {"abc", "abcd"},      // longer than the haystack
+      {"abc", "abc"},       // equal to it
+      {"aaa", "aa"},        // forwards at 0, backwards at 1
       {"abababab", "abab"}, // periodic: 0 and 4
       {"aaabaaaa", "aaaa"}, // four equal bytes: no probe byte
       {"aaabaaa", "aaaa"},
-      {"a\xC2\xA9" "b", "\xC3\xA9"}, // é's last byte inside ©
+      {"a\xC2\xA9"
+       "b",
+       "\xC3\xA9"}, // é's last byte inside ©
       {"\xC3\xA9\xC3\xA9x", "\xC3\xA9x"},
       {"xyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyz.", "zxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyz."},
   };
   for (const Case& c : cases) check_str_search(c.haystack, c.needle);
 
-  const auto forward = [](const char* h, const char* n) { return all_matches(StrSearcher(as_str(h), as_str(n)), true); };
-  const auto backward = [](const char* h, const char* n) { return all_matches(StrSearcher(as_str(h), as_str(n)), false); };
+  const auto forward = [](const char* h, const char* n) {
+    return all_matches(StrSearcher(as_str(h), as_str(n)), true);
+  };
+  const auto backward = [](const char* h, const char* n) {
+    return all_matches(StrSearcher(as_str(h), as_str(n)), false);
+  };
   EXPECT_EQ(forward("bba", "baa"), std::vector<usize>{});
   EXPECT_EQ(forward("ab", ""), (std::vector<usize>{0, 1, 2}));
   EXPECT_EQ(backward("ab", ""), (std::vector<usize>{2, 1, 0}));
@@ -314,8 +320,15 @@ TEST(StrSearcher, CriticalFactorisation) {
 TEST(StrSearcher, RejectsEndOnBoundaries) {
   // "€" is E2 82 AC; the needle's last byte AC occurs inside it, and a
   // byteset skip would land mid-character.
-  const ::std::string h = "\xE2\x82\xAC\xE2\x82\xAC" "ab\xE2\x82\xAC" "cd";
-  for (const char* n : {"ab", "\xE2\x82\xAC" "c", "cd", "b\xE2\x82\xAC", "a\xE2\x82\xAC" "c"}) {
+  const ::std::string h = "\xE2\x82\xAC\xE2\x82\xAC"
+                          "ab\xE2\x82\xAC"
+                          "cd";
+  for (const char* n : {"ab",
+                        "\xE2\x82\xAC"
+                        "c",
+                        "cd", "b\xE2\x82\xAC",
+                        "a\xE2\x82\xAC"
+                        "c"}) {
     StrSearcher forward(as_str(h), as_str(n));
     walk_steps(forward, h, true, n);
     StrSearcher backward(as_str(h), as_str(n));
@@ -325,8 +338,8 @@ TEST(StrSearcher, RejectsEndOnBoundaries) {
 
 TEST(StrSearcher, EmptyNeedleStepsAndMixedDirections) {
   StrSearcher searcher("a\xC3\xA9", "");
-  const SearchStep expected[] = {SearchStep::match(0, 0), SearchStep::reject(0, 1), SearchStep::match(1, 1),
-                                 SearchStep::reject(1, 3), SearchStep::match(3, 3), SearchStep::done()};
+  const SearchStep expected[] = {SearchStep::match(0, 0),  SearchStep::reject(0, 1), SearchStep::match(1, 1),
+                                 SearchStep::reject(1, 3), SearchStep::match(3, 3),  SearchStep::done()};
   for (const SearchStep& step : expected) EXPECT_EQ(searcher.next(), step);
 
   // Taking matches from both ends reports each boundary once.
@@ -352,12 +365,12 @@ TEST(Probe, SecondByteOffset) {
     const char* needle;
     usize offset;
   };
-  const Case cases[] = {{"aa", 1}, {"ab", 1}, {"abc", 2}, {"aab", 2}, {"aba", 1}, {"aaaa", 0},
-                        {"abaaaa", 0}, {"abcaaa", 2}, {"aaaaab", 5}, {"baaaa", 4}};
+  const Case cases[] = {{"aa", 1},   {"ab", 1},     {"abc", 2},    {"aab", 2},    {"aba", 1},
+                        {"aaaa", 0}, {"abaaaa", 0}, {"abcaaa", 2}, {"aaaaab", 5}, {"baaaa", 4}};
   for (const Case& c : cases)
-    EXPECT_EQ(core::str::pattern::detail::probe_offset(reinterpret_cast<const u8*>(c.needle),
-                                                        __builtin_strlen(c.needle)),
-              c.offset)
+    EXPECT_EQ(
+        core::str::pattern::detail::probe_offset(reinterpret_cast<const u8*>(c.needle), __builtin_strlen(c.needle)),
+        c.offset)
         << c.needle;
 }
 
@@ -574,7 +587,10 @@ TEST(StrMembers, SearchAffixesAndTrim) {
   EXPECT_EQ(*text_.find(Char(U',')), 5u);
   EXPECT_EQ(*text_.rfind(Char(U',')), 10u);
   EXPECT_TRUE(text_.find("zz").is_none());
-  EXPECT_EQ(*Str("a\xC3\xA9" "b\xC3\xA9").rfind(Char(U'\u00E9')), 4u);
+  EXPECT_EQ(*Str("a\xC3\xA9"
+                 "b\xC3\xA9")
+                 .rfind(Char(U'\u00E9')),
+            4u);
   EXPECT_EQ(text(text_.trim()), "one, two, one");
   EXPECT_EQ(text(text_.trim_start()), "one, two, one  ");
   EXPECT_EQ(text(text_.trim_end()), "  one, two, one");
@@ -601,11 +617,11 @@ TEST(SubstrRange, InsideAndOutside) {
   EXPECT_EQ(*core::str::substr_range(text_, *words.next()), (core::str::ByteRange{6, 11}));
 
   const Str hello = Str::from_utf8_unchecked(text_.data(), 5);
-  EXPECT_TRUE(core::str::substr_range(hello, world).is_none());           // after the end
-  EXPECT_TRUE(core::str::substr_range(world, hello).is_none());           // before the start
+  EXPECT_TRUE(core::str::substr_range(hello, world).is_none()); // after the end
+  EXPECT_TRUE(core::str::substr_range(world, hello).is_none()); // before the start
   EXPECT_TRUE(core::str::substr_range(hello, Str::from_utf8_unchecked(text_.data() + 3, 5)).is_none()); // straddles
   const ::std::string copy = "hello";
-  EXPECT_TRUE(core::str::substr_range(text_, as_str(copy)).is_none());     // equal text elsewhere
+  EXPECT_TRUE(core::str::substr_range(text_, as_str(copy)).is_none()); // equal text elsewhere
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 using namespace vesk;
 using vesk::testing::ReportCase;
 
-constexpr Str TWO_BYTE = "a\xC3\xA9z";          // a é z: é is bytes 1..3
+constexpr Str TWO_BYTE = "a\xC3\xA9z";         // a é z: é is bytes 1..3
 constexpr Str FOUR_BYTE = "x\xF0\x9F\x98\x80"; // x 😀: the emoji is bytes 1..5
 constexpr Str COMBINING = "e\xCC\x81!";        // e U+0301 !: the accent is bytes 1..3, shown escaped
 

@@ -113,18 +113,18 @@ TEST(FromUtf8, TheRulesOfRfc3629) {
       {{}, true, 0, -1},
       {{0x00}, true, 1, -1},
       {{0xC2, 0x80}, true, 2, -1},
-      {{0xF4, 0x8F, 0xBF, 0xBF}, true, 4, -1},        // U+10FFFF
-      {{0xED, 0x9F, 0xBF}, true, 3, -1},              // U+D7FF, just below the surrogates
-      {{0xC0, 0x80}, false, 0, 1},                    // overlong NUL
-      {{0xC1, 0xBF}, false, 0, 1},                    // overlong
-      {{0xE0, 0x9F, 0xBF}, false, 0, 1},              // overlong three-byte form
-      {{0xF0, 0x8F, 0xBF, 0xBF}, false, 0, 1},        // overlong four-byte form
-      {{0xED, 0xA0, 0x80}, false, 0, 1},              // surrogate U+D800
-      {{0xF4, 0x90, 0x80, 0x80}, false, 0, 1},        // above U+10FFFF
+      {{0xF4, 0x8F, 0xBF, 0xBF}, true, 4, -1}, // U+10FFFF
+      {{0xED, 0x9F, 0xBF}, true, 3, -1},       // U+D7FF, just below the surrogates
+      {{0xC0, 0x80}, false, 0, 1},             // overlong NUL
+      {{0xC1, 0xBF}, false, 0, 1},             // overlong
+      {{0xE0, 0x9F, 0xBF}, false, 0, 1},       // overlong three-byte form
+      {{0xF0, 0x8F, 0xBF, 0xBF}, false, 0, 1}, // overlong four-byte form
+      {{0xED, 0xA0, 0x80}, false, 0, 1},       // surrogate U+D800
+      {{0xF4, 0x90, 0x80, 0x80}, false, 0, 1}, // above U+10FFFF
       {{0xF5}, false, 0, 1},
       {{0xFF}, false, 0, 1},
-      {{0x80}, false, 0, 1},                          // lone continuation byte
-      {{0xE2, 0x82}, false, 0, -1},                   // cut off
+      {{0x80}, false, 0, 1},        // lone continuation byte
+      {{0xE2, 0x82}, false, 0, -1}, // cut off
       {{0xE2, 0x28, 0xA1}, false, 0, 1},
       {{0xE2, 0x82, 0x28}, false, 0, 2},
       {{0xF0, 0x90, 0x80, 0x28}, false, 0, 3},
@@ -163,8 +163,8 @@ TEST(FromUtf8, SequenceLengthTable) {
 TEST(FromUtf8, AsciiBlocksAroundWordBoundaries) {
   Differential diff;
   alignas(8) u8 storage[8 + 96];
-  const std::vector<std::vector<u8>> inserts = {{0x80}, {0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80},
-                                               {0xE2, 0x82}, {0xFF}};
+  const std::vector<std::vector<u8>> inserts = {
+      {0x80}, {0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80}, {0xE2, 0x82}, {0xFF}};
   for (usize offset = 0; offset < 8; ++offset)
     for (usize length = 0; length <= 80; ++length) {
       u8* const bytes = storage + offset;
@@ -182,9 +182,17 @@ TEST(FromUtf8, AsciiBlocksAroundWordBoundaries) {
 TEST(FromUtf8, RandomMixedText) {
   Differential diff;
   std::mt19937 random(7);
-  const std::vector<std::vector<u8>> tokens = {{'x'}, {'y', 'z', ' ', 'q'}, {0xC3, 0xA9}, {0xE2, 0x82, 0xAC},
-                                              {0xF0, 0x9F, 0x98, 0x80}, {0xED, 0xA0, 0x80}, {0x80}, {0xF4, 0x90},
-                                              {0xE0}, {0xC0, 0xAF}, {0xFE}};
+  const std::vector<std::vector<u8>> tokens = {{'x'},
+                                               {'y', 'z', ' ', 'q'},
+                                               {0xC3, 0xA9},
+                                               {0xE2, 0x82, 0xAC},
+                                               {0xF0, 0x9F, 0x98, 0x80},
+                                               {0xED, 0xA0, 0x80},
+                                               {0x80},
+                                               {0xF4, 0x90},
+                                               {0xE0},
+                                               {0xC0, 0xAF},
+                                               {0xFE}};
   alignas(8) u8 storage[8 + 512];
   for (int n = 0; n < 20000; ++n) {
     std::vector<u8> text;

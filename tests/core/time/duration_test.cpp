@@ -84,14 +84,13 @@ TEST(DurationDebug, Table) {
       // the precision's digits, and a width the text already reaches.
       {Duration(1, 500'000'000), width(8).align(Alignment::Right), "    1.5s"},
       {Duration(1, 500'000'000), width(9).align(Alignment::Center), "  1.5s   "},
-      {Duration(1, 500'000'000), width(9).align(Alignment::Center).fill(Char::from_u32(U'*').unwrap()),
-       "**1.5s***"},
+      {Duration(1, 500'000'000), width(9).align(Alignment::Center).fill(Char::from_u32(U'*').unwrap()), "**1.5s***"},
       {Duration::from_nanos(1'500), width(8), "1.5\u00B5s   "},
       {Duration::from_nanos(1'500), width(8).align(Alignment::Right).fill(Char::from_u32(U'\u00E9').unwrap()),
        "\u00E9\u00E9\u00E91.5\u00B5s"},
       {Duration::from_secs(2), width(8).set_precision(u16{2}), "2.00s   "},
-      {Duration(1, 500'000'000), width(10).set_precision(u16{3}).align(Alignment::Right).set_flag(
-                                     core::fmt::flags::SIGN_PLUS, true),
+      {Duration(1, 500'000'000),
+       width(10).set_precision(u16{3}).align(Alignment::Right).set_flag(core::fmt::flags::SIGN_PLUS, true),
        "   +1.500s"},
       {Duration(1, 500'000'000), width(2), "1.5s"},
       {Duration(1, 500'000'000), width(4), "1.5s"},
@@ -160,9 +159,17 @@ TEST(Duration, NewOverflowPanicsAtTheCaller) {
 // 128 bits, over values near the edges and a spread in between.
 TEST(Duration, ArithmeticMatchesNanosecondArithmetic) {
   const Duration values[] = {
-      Duration::ZERO,     Duration::NANOSECOND, Duration(0, 999'999'999), Duration(1, 0),
-      Duration(1, 1),     Duration(3, 500'000'000), Duration(U64_MAX / 2, 123), Duration(U64_MAX, 0),
-      Duration(U64_MAX - 1, 999'999'999), Duration::MAX, Duration(4'294'967'295, 999'999'999),
+      Duration::ZERO,
+      Duration::NANOSECOND,
+      Duration(0, 999'999'999),
+      Duration(1, 0),
+      Duration(1, 1),
+      Duration(3, 500'000'000),
+      Duration(U64_MAX / 2, 123),
+      Duration(U64_MAX, 0),
+      Duration(U64_MAX - 1, 999'999'999),
+      Duration::MAX,
+      Duration(4'294'967'295, 999'999'999),
   };
   const u32 factors[] = {0, 1, 2, 3, 7, 1'000'000'000, 4'294'967'295u};
   const u128 max_nanos = Duration::MAX.as_nanos();
@@ -282,8 +289,8 @@ TEST(DurationFloat, TryFromSecs) {
     const auto result = Duration::try_from_secs_f64(row.secs);
     ASSERT_EQ(result.is_ok(), row.ok) << row.secs;
     if (row.ok)
-      EXPECT_EQ(result.value(), row.expected) << row.secs << ": " << result.value().as_secs() << " s "
-                                              << result.value().subsec_nanos() << " ns";
+      EXPECT_EQ(result.value(), row.expected)
+          << row.secs << ": " << result.value().as_secs() << " s " << result.value().subsec_nanos() << " ns";
     else
       EXPECT_EQ(result.error().kind(), row.kind) << row.secs;
   }
@@ -318,7 +325,8 @@ TEST(DurationFloat, ErrorsPanicAndDisplay) {
   EXPECT_EQ(product.message, "cannot convert float seconds to Duration: value is either too big or NaN");
 
   const TryFromFloatSecsError error(TryFromFloatSecsErrorKind::Negative);
-  EXPECT_EQ(vesk::testing::format(format_args<"{}">(error)), "cannot convert float seconds to Duration: value is negative");
+  EXPECT_EQ(vesk::testing::format(format_args<"{}">(error)),
+            "cannot convert float seconds to Duration: value is negative");
   // Through the padding operation: precision cuts, width pads.
   EXPECT_EQ(vesk::testing::format(format_args<"[{:.6}]">(error)), "[cannot]");
   EXPECT_EQ(vesk::testing::format(format_args<"[{:>10.4}]">(error)), "[      cann]");

@@ -127,10 +127,9 @@ TEST(StringCase, RandomTextAgreesWithTheModel) {
   // uppercased, U+023A lowercased), some fewer (U+017F and U+2C65
   // uppercased, U+1E9E and U+212A lowercased): runs of them move the output
   // away from the input's length both ways.
-  const uint32_t interesting[] = {0x3A3, 0x3C3,  0x3C2,  0xDF,   0x130,  0x131,   0x1C6, 0x1C5,
-                                  0x301, 0x2E,   0x27,   0x3A,   0xFB03, 0x390,   0x1E9E, 0x10D0,
-                                  0x13A0, 0xAB70, 0x1E900, 0xB5,  0xFF,   0x23F,   0x23A, 0x2C65,
-                                  0x149, 0x17F,  0x212A, 0x1F80, 0x10400, 0x10428, 0x2C7E};
+  const uint32_t interesting[] = {0x3A3, 0x3C3,  0x3C2, 0xDF,   0x130,  0x131,  0x1C6,   0x1C5,   0x301, 0x2E, 0x27,
+                                  0x3A,  0xFB03, 0x390, 0x1E9E, 0x10D0, 0x13A0, 0xAB70,  0x1E900, 0xB5,  0xFF, 0x23F,
+                                  0x23A, 0x2C65, 0x149, 0x17F,  0x212A, 0x1F80, 0x10400, 0x10428, 0x2C7E};
   ::std::mt19937 engine(12345);
   auto rng = [&engine] { return static_cast<uint32_t>(engine()); };
   for (int round = 0; round < 6000; ++round) {
@@ -189,7 +188,8 @@ TEST(StringCase, AsciiBlocksHandOverAtEveryOffset) {
       ::std::vector<uint32_t> chars;
       for (size_t i = 0; i < len; ++i) chars.push_back(static_cast<unsigned char>(letters[(i * 5) % 14]));
       if (!ascii_only) {
-        for (const uint32_t c : {0xE9u, 0x3A3u, uint32_t{'B'}, uint32_t{'y'}}) chars.push_back(c); // é, capital sigma, more ASCII
+        for (const uint32_t c : {0xE9u, 0x3A3u, uint32_t{'B'}, uint32_t{'y'}})
+          chars.push_back(c); // é, capital sigma, more ASCII
         for (uint32_t i = 0; i < 40; ++i) chars.push_back('a' + i % 26);
       }
       ::std::string input;

@@ -23,7 +23,7 @@ enum Property : uint16_t {
 using Mapping = ::std::vector<uint32_t>;
 
 struct Data {
-  ::std::vector<uint16_t> properties;   // Property bits, per code point
+  ::std::vector<uint16_t> properties;    // Property bits, per code point
   ::std::vector<::std::string> category; // two-letter general category, per code point
   // Full mappings; code points not listed map to themselves.
   ::std::unordered_map<uint32_t, Mapping> lower, upper, title, fold;

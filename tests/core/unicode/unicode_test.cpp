@@ -53,12 +53,28 @@ TEST(UnicodeTables, EveryPredicateAndLookupMatchesTheData) {
     long failures = 0;
     uint32_t first = 0;
   };
-  Check checks[] = {{"is_alphabetic"},   {"is_lowercase"},   {"is_uppercase"},         {"is_whitespace"},
-                    {"is_numeric"},      {"is_alphanumeric"}, {"is_control"},          {"is_cased"},
-                    {"is_case_ignorable"}, {"is_grapheme_extended"}, {"is_assigned"},   {"alphabetic::lookup"},
-                    {"lowercase::lookup"}, {"uppercase::lookup"}, {"case_ignorable::lookup"}, {"grapheme_extend::lookup"},
-                    {"n::lookup"},       {"default_ignorable_code_point::lookup"}, {"cf::lookup"}, {"lt::lookup"},
-                    {"white_space::lookup"}, {"unassigned::lookup"}};
+  Check checks[] = {{"is_alphabetic"},
+                    {"is_lowercase"},
+                    {"is_uppercase"},
+                    {"is_whitespace"},
+                    {"is_numeric"},
+                    {"is_alphanumeric"},
+                    {"is_control"},
+                    {"is_cased"},
+                    {"is_case_ignorable"},
+                    {"is_grapheme_extended"},
+                    {"is_assigned"},
+                    {"alphabetic::lookup"},
+                    {"lowercase::lookup"},
+                    {"uppercase::lookup"},
+                    {"case_ignorable::lookup"},
+                    {"grapheme_extend::lookup"},
+                    {"n::lookup"},
+                    {"default_ignorable_code_point::lookup"},
+                    {"cf::lookup"},
+                    {"lt::lookup"},
+                    {"white_space::lookup"},
+                    {"unassigned::lookup"}};
   auto expect = [&](int index, bool got, bool want, uint32_t c) {
     if (got == want) return;
     if (checks[index].failures++ == 0) checks[index].first = c;
@@ -163,8 +179,8 @@ TEST(UnicodeTables, TableLookupHoldsOnlyItsOwnEntries) {
   EXPECT_EQ(mapping(U'\u0131', conv::Table::Casefold), (Mapping{0x131}));
   // Adlam, in plane 1, maps through the plane-1 arrays.
   EXPECT_EQ(mapping(U'\U0001E900', conv::Table::Lowercase), (Mapping{0x1E922}));
-  for (conv::Table table : {conv::Table::Lowercase, conv::Table::Uppercase, conv::Table::Titlecase,
-                            conv::Table::Casefold})
+  for (conv::Table table :
+       {conv::Table::Lowercase, conv::Table::Uppercase, conv::Table::Titlecase, conv::Table::Casefold})
     for (uint32_t code : {0x20000u, 0x2A6DFu, 0xE0041u, 0x10FFFFu})
       EXPECT_EQ(mapping(Char::from_u32_unchecked(code), table), Mapping{}) << hex(code);
 }

@@ -113,7 +113,7 @@ TEST(SlicePanicTest, BoundsChecksReportTheCallersLine) {
   const Slice<int> s(values);
   EXPECT_EQ(s[2], 3);
   const ::std::string expected = "vocabulary_test.cpp:" + ::std::to_string(__LINE__ + 2) +
-                               ":[0-9]+:\nindex out of bounds: the len is 3 but the index is 3";
+                                 ":[0-9]+:\nindex out of bounds: the len is 3 but the index is 3";
   VESK_EXPECT_PANIC((void)s[3], expected);
   VESK_EXPECT_PANIC((void)s.subslice(2, 1), "slice index starts at 2 but ends at 1");
   VESK_EXPECT_PANIC((void)s.subslice(1, 4), "range end index 4 out of range for slice of length 3");

@@ -37,7 +37,9 @@ using namespace vesk;
 using vesk::std::env::VarError;
 using vesk::testing::format;
 
-OsStr O(const ::std::string& s) { return OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
+OsStr O(const ::std::string& s) {
+  return OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()));
+}
 ::std::string S(OsStr s) { return ::std::string(reinterpret_cast<const char*>(s.data()), s.len()); }
 ::std::string S(const OsString& s) { return S(s.as_os_str()); }
 ::std::string S(const vesk::std::path::PathBuf& p) { return S(p.as_os_str()); }
@@ -162,12 +164,18 @@ TEST(Vars, SetReadAndRemoveAgreeWithGlibc) {
 
 TEST(Vars, AValueThatIsNotUtf8IsNotUnicodeWithTheValue) {
   const ::std::string name = fresh_name("NOT_UTF8");
-  ASSERT_EQ(::setenv(name.c_str(), "a\xFF" "b", 1), 0);
-  EXPECT_EQ(S(*vesk::std::env::var_os(O(name))), "a\xFF" "b");
+  ASSERT_EQ(::setenv(name.c_str(),
+                     "a\xFF"
+                     "b",
+                     1),
+            0);
+  EXPECT_EQ(S(*vesk::std::env::var_os(O(name))), "a\xFF"
+                                                 "b");
   auto result = vesk::std::env::var(O(name));
   ASSERT_TRUE(result.is_err());
   EXPECT_EQ(result.error().kind(), VarError::NotUnicode);
-  EXPECT_EQ(S(result.error().value()), "a\xFF" "b");
+  EXPECT_EQ(S(result.error().value()), "a\xFF"
+                                       "b");
   EXPECT_EQ(format(format_args<"{}">(result.error())), "environment variable was not valid unicode: \"a\\xffb\"");
   EXPECT_EQ(format(format_args<"{:?}">(result.error())), "NotUnicode(\"a\\xffb\")");
   ::unsetenv(name.c_str());
@@ -232,8 +240,8 @@ TEST(Vars, EntriesSplitAtTheFirstEqualsSignAfterTheFirstByte) {
     const char* key; // null: no pair
     const char* value;
   } cases[] = {
-      {"=A=1", "=A", "1"}, {"B", nullptr, nullptr}, {"C=", "C", ""},  {"", nullptr, nullptr},
-      {"=", nullptr, nullptr}, {"==", "=", ""},     {"K=V=W", "K", "V=W"}, {"LONGER=x", "LONGER", "x"},
+      {"=A=1", "=A", "1"},     {"B", nullptr, nullptr}, {"C=", "C", ""},       {"", nullptr, nullptr},
+      {"=", nullptr, nullptr}, {"==", "=", ""},         {"K=V=W", "K", "V=W"}, {"LONGER=x", "LONGER", "x"},
   };
   for (const auto& c : cases) {
     const ::std::string entry = c.entry; // the parts view it

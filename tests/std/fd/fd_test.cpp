@@ -49,11 +49,11 @@ bool has_cloexec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
 Pipe make_pipe() { return vesk::std::sys::pipe::pipe().unwrap(); }
 
-Slice<u8> bytes(const char *text) { return Slice<u8>(reinterpret_cast<const u8 *>(text), ::std::strlen(text)); }
+Slice<u8> bytes(const char* text) { return Slice<u8>(reinterpret_cast<const u8*>(text), ::std::strlen(text)); }
 
-::std::string read_string(const FileDesc &fd, usize capacity = 256) {
+::std::string read_string(const FileDesc& fd, usize capacity = 256) {
   ::std::string buffer(capacity, '\0');
-  const usize n = fd.read(SliceMut<u8>(reinterpret_cast<u8 *>(buffer.data()), buffer.size())).unwrap();
+  const usize n = fd.read(SliceMut<u8>(reinterpret_cast<u8*>(buffer.data()), buffer.size())).unwrap();
   buffer.resize(n);
   return buffer;
 }
@@ -61,7 +61,7 @@ Slice<u8> bytes(const char *text) { return Slice<u8>(reinterpret_cast<const u8 *
 // A temporary file under TMPDIR, removed at the end of the test.
 struct TempFile {
   TempFile() {
-    const char *dir = ::getenv("TMPDIR");
+    const char* dir = ::getenv("TMPDIR");
     path = ::std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vesk-fd-XXXXXX";
     fd = ::mkostemp(path.data(), O_CLOEXEC);
   }
@@ -117,20 +117,20 @@ TEST(IoPipe, StreamsThroughReadAndWrite) {
   {
     FakeSyscalls fake(pipe.writer.as_raw_fd());
     fake.script(Call::write, {fail(EINTR), limit(2)});
-    core::io::Write &writer = pipe.writer;
+    core::io::Write& writer = pipe.writer;
     ASSERT_TRUE(writer.write_all(bytes("first ")).is_ok());
     EXPECT_EQ(fake.calls(Call::write), 3) << "write_all did not retry the interruption and finish the short write";
     EXPECT_TRUE(writer.is_write_vectored());
   }
-  core::io::Write &other = second;
+  core::io::Write& other = second;
   ASSERT_TRUE(other.write_all(bytes("second")).is_ok());
   { vesk::std::io::PipeWriter closing = ::std::move(pipe.writer); }
   { vesk::std::io::PipeWriter closing = ::std::move(second); }
 
-  alloc::io::Read &reader = pipe.reader;
+  alloc::io::Read& reader = pipe.reader;
   alloc::vec::Vec<u8> out;
   EXPECT_EQ(reader.read_to_end(out).unwrap(), 12u);
-  EXPECT_EQ(::std::string(reinterpret_cast<const char *>(out.as_slice().data()), out.len()), "first second");
+  EXPECT_EQ(::std::string(reinterpret_cast<const char*>(out.as_slice().data()), out.len()), "first second");
   EXPECT_TRUE(reader.is_read_vectored());
 
   const int raw = pipe.reader.as_raw_fd();
@@ -143,17 +143,15 @@ TEST(IoPipe, StreamsThroughReadAndWrite) {
 TEST(IoPipe, WriteAllVectoredCompletesPastTheSliceCap) {
   vesk::std::io::Pipe pipe = vesk::std::io::pipe().unwrap();
   ::std::string data;
-  for (int i = 0; i < 2000; ++i)
-    data.push_back(static_cast<char>('A' + i % 26));
+  for (int i = 0; i < 2000; ++i) data.push_back(static_cast<char>('A' + i % 26));
   ::std::vector<core::io::IoSlice> slices;
-  for (usize i = 0; i < data.size(); ++i)
-    slices.push_back(core::io::IoSlice(bytes(data.c_str()).subslice(i, i + 1)));
+  for (usize i = 0; i < data.size(); ++i) slices.push_back(core::io::IoSlice(bytes(data.c_str()).subslice(i, i + 1)));
   FakeSyscalls fake(pipe.writer.as_raw_fd());
   ASSERT_TRUE(pipe.writer.write_all_vectored(SliceMut<core::io::IoSlice>(slices.data(), slices.size())).is_ok());
   EXPECT_EQ(fake.calls(Call::writev), 2);
   EXPECT_EQ(fake.last(Call::writev).length, 2000 - 1024);
   ::std::string back(2000, '\0');
-  ASSERT_TRUE(pipe.reader.read_exact(SliceMut<u8>(reinterpret_cast<u8 *>(back.data()), back.size())).is_ok());
+  ASSERT_TRUE(pipe.reader.read_exact(SliceMut<u8>(reinterpret_cast<u8*>(back.data()), back.size())).is_ok());
   EXPECT_EQ(back, data);
 }
 
@@ -283,16 +281,14 @@ TEST(Vectored, OneCallPassesAtMost1024Slices) {
   Pipe pipe = make_pipe();
   ::std::vector<char> data(2000, 'v');
   ::std::vector<struct iovec> slices(2000);
-  for (usize i = 0; i < slices.size(); ++i)
-    slices[i] = {&data[i], 1};
+  for (usize i = 0; i < slices.size(); ++i) slices[i] = {&data[i], 1};
   FakeSyscalls fake(pipe.write.as_raw_fd());
   EXPECT_EQ(pipe.write.write_vectored(Slice<struct iovec>(slices.data(), slices.size())).unwrap(), 1024u);
   EXPECT_EQ(fake.last(Call::writev).length, 1024);
 
   ::std::vector<char> sink(2000);
   ::std::vector<struct iovec> in(2000);
-  for (usize i = 0; i < in.size(); ++i)
-    in[i] = {&sink[i], 1};
+  for (usize i = 0; i < in.size(); ++i) in[i] = {&sink[i], 1};
   EXPECT_EQ(pipe.read.read_vectored(Slice<struct iovec>(in.data(), in.size())).unwrap(), 1024u);
 }
 
@@ -304,7 +300,7 @@ TEST(Vectored, TakesTheLibrarysSliceViews) {
   const core::io::IoSliceMut in[] = {SliceMut<u8>(x), SliceMut<u8>(y)};
   EXPECT_EQ(pipe.read.read_vectored(Slice<core::io::IoSliceMut>(in)).unwrap(), 5u);
   EXPECT_EQ(x[0], 'a');
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(y), 4), "bcde");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(y), 4), "bcde");
 }
 
 TEST(ReadBuf, AdvancesTheCursorByTheCountAndNotOnFailure) {
@@ -325,14 +321,14 @@ TEST(ReadBuf, AdvancesTheCursorByTheCountAndNotOnFailure) {
     ASSERT_TRUE(pipe.read.read_buf(buf.unfilled()).is_ok());
     EXPECT_EQ(fake.last(Call::read).length, 12) << "the second read did not start after the first";
   }
-  EXPECT_EQ(::std::string(reinterpret_cast<const char *>(buf.filled().data()), buf.len()), "0123456789");
+  EXPECT_EQ(::std::string(reinterpret_cast<const char*>(buf.filled().data()), buf.len()), "0123456789");
 
   TempFile temp;
   ASSERT_EQ(::write(temp.fd, "abcdef", 6), 6);
   FileDesc file = FileDesc::from_raw_fd(temp.fd);
   core::io::BorrowedBuf at = core::io::BorrowedBuf::uninit(storage, 3);
   ASSERT_TRUE(file.read_buf_at(at.unfilled(), 2).is_ok());
-  EXPECT_EQ(::std::string(reinterpret_cast<const char *>(at.filled().data()), at.len()), "cde");
+  EXPECT_EQ(::std::string(reinterpret_cast<const char*>(at.filled().data()), at.len()), "cde");
 }
 
 // Single reads hand an interruption back; the read-to-end loop is where it
@@ -340,8 +336,7 @@ TEST(ReadBuf, AdvancesTheCursorByTheCountAndNotOnFailure) {
 TEST(ReadToEnd, CollectsTheStreamAndRetriesInterruptions) {
   Pipe pipe = make_pipe();
   ::std::string data;
-  for (int i = 0; i < 5000; ++i)
-    data.push_back(static_cast<char>('a' + i % 26));
+  for (int i = 0; i < 5000; ++i) data.push_back(static_cast<char>('a' + i % 26));
   ASSERT_EQ(::write(pipe.write.as_raw_fd(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
   { FileDesc writer = ::std::move(pipe.write); }
 
@@ -349,7 +344,7 @@ TEST(ReadToEnd, CollectsTheStreamAndRetriesInterruptions) {
   FakeSyscalls fake(pipe.read.as_raw_fd());
   fake.script(Call::read, {fail(EINTR), limit(7), fail(EINTR), fail(EINTR)});
   EXPECT_EQ(pipe.read.read_to_end(out).unwrap(), data.size());
-  EXPECT_EQ(::std::string(reinterpret_cast<const char *>(out.as_slice().data()), out.len()), data);
+  EXPECT_EQ(::std::string(reinterpret_cast<const char*>(out.as_slice().data()), out.len()), data);
 
   fake.script(Call::read, {fail(EAGAIN)});
   auto failed = pipe.read.read_to_end(out);
@@ -370,7 +365,7 @@ TEST(Positioned, ReadsAndWritesAtOffsetsWithoutMovingThePosition) {
 
   u8 buffer[4] = {};
   EXPECT_EQ(file.read_at(SliceMut<u8>(buffer), 1).unwrap(), 4u);
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(buffer), 4), "1AB4");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(buffer), 4), "1AB4");
   char head[3] = {}, tail[8] = {};
   const struct iovec in[] = {{head, 3}, {tail, 8}};
   EXPECT_EQ(file.read_vectored_at(Slice<struct iovec>(in), 5).unwrap(), 5u);
@@ -427,7 +422,7 @@ TEST(Seam, EveryOutcomeComesBackAsItIs) {
     return pipe.write.write_vectored(Slice<struct iovec>(v));
   };
   struct Row {
-    const char *name;
+    const char* name;
     Call call;
     int fd;
     ::std::function<core::io::Result<usize>()> operation;
@@ -452,7 +447,7 @@ TEST(Seam, EveryOutcomeComesBackAsItIs) {
       {"writev ENOSPC", Call::writev, w, writev, fail(ENOSPC), -1, ErrorKind::StorageFull},
       {"writev short", Call::writev, w, writev, limit(6), 6, {}},
   };
-  for (const Row &row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     // Something to read, so that an unscripted read never blocks.
     ASSERT_EQ(::write(w, "0123456789abcdef", 16), 16);

@@ -5,12 +5,12 @@
 // the whole-file copy's own rules (permissions, a FIFO, a /proc file, a
 // copy onto itself through another name, another file system).
 
+#include "std/fs/fs_fixture.h"
 #include "std/src/fs/copy.h"
 #include "std/src/fs/fs.h"
 #include "std/src/fs/links.h"
 #include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/io/kernel_copy.h"
-#include "std/fs/fs_fixture.h"
 #include "support/panic.h"
 
 #include <gtest/gtest.h>
@@ -57,17 +57,20 @@ struct CopyFake {
   static inline int probes = 0;
 
   sysfs::Syscalls table = sysfs::DEFAULT_SYSCALLS;
-  const sysfs::Syscalls *previous;
+  const sysfs::Syscalls* previous;
 
   // A step for this call; true with `result` set when it is answered here.
-  static bool answer(Which which, size_t &length, ssize_t &result) {
+  static bool answer(Which which, size_t& length, ssize_t& result) {
     ++calls[which];
     lengths[which].push_back(length);
     if (scripts[which].empty()) return false;
     const Step s = scripts[which].front();
     scripts[which].pop_front();
     switch (s.kind) {
-    case Step::Kind::fail: errno = static_cast<int>(s.value); result = -1; return true;
+    case Step::Kind::fail:
+      errno = static_cast<int>(s.value);
+      result = -1;
+      return true;
     case Step::Kind::report: result = s.value; return true;
     case Step::Kind::pass:
       if (s.value != 0 && static_cast<size_t>(s.value) < length) length = static_cast<size_t>(s.value);
@@ -87,7 +90,8 @@ struct CopyFake {
     kc::HAS_COPY_FILE_RANGE.store(kc::NOT_PROBED, core::sync::atomic::Ordering::Relaxed);
     kc::HAS_SENDFILE.store(true, core::sync::atomic::Ordering::Relaxed);
     kc::HAS_SPLICE.store(true, core::sync::atomic::Ordering::Relaxed);
-    table.copy_file_range = [](int in, off64_t *in_off, int out, off64_t *out_off, size_t len, unsigned flags) -> ssize_t {
+    table.copy_file_range = [](int in, off64_t* in_off, int out, off64_t* out_off, size_t len,
+                               unsigned flags) -> ssize_t {
       if (in == -1 && out == -1) {
         ++probes;
         if (probe_errno == 0) return 0;
@@ -97,12 +101,12 @@ struct CopyFake {
       if (answer(COPY_FILE_RANGE, len, r)) return r;
       return sysfs::DEFAULT_SYSCALLS.copy_file_range(in, in_off, out, out_off, len, flags);
     };
-    table.sendfile64 = [](int out, int in, off64_t *offset, size_t count) -> ssize_t {
+    table.sendfile64 = [](int out, int in, off64_t* offset, size_t count) -> ssize_t {
       ssize_t r;
       if (answer(SENDFILE, count, r)) return r;
       return ::sendfile64(out, in, offset, count);
     };
-    table.splice = [](int in, off64_t *in_off, int out, off64_t *out_off, size_t len, unsigned flags) -> ssize_t {
+    table.splice = [](int in, off64_t* in_off, int out, off64_t* out_off, size_t len, unsigned flags) -> ssize_t {
       ssize_t r;
       if (answer(SPLICE, len, r)) return r;
       return ::splice(in, in_off, out, out_off, len, flags);
@@ -130,7 +134,7 @@ class Copy : public vesk::testing::TempDirTest {};
 TEST_F(Copy, EachFastPathAndFallback) {
   const ::std::string contents = pattern_bytes();
   struct Case {
-    const char *name;
+    const char* name;
     ::std::vector<Step> copy_file_range, sendfile;
     int probe_errno;
     // What the engine learnt, and which calls moved the bytes.
@@ -149,17 +153,24 @@ TEST_F(Copy, EachFastPathAndFallback) {
       {"EOVERFLOW after 1000 bytes", {pass(1000), fail(EOVERFLOW)}, {}, EBADF, kc::AVAILABLE, true, 2, 1},
       {"neither kernel copy", {fail(ENOSYS)}, {fail(ENOSYS)}, ENOSYS, kc::UNAVAILABLE, false, 1, 1},
       {"sendfile refuses the pair", {fail(EXDEV)}, {fail(EINVAL)}, EBADF, kc::AVAILABLE, true, 1, 1},
-      {"sendfile stops on EOVERFLOW after 3000", {fail(EXDEV)}, {pass(3000), fail(EOVERFLOW)}, EBADF, kc::AVAILABLE, true, 1, 2},
+      {"sendfile stops on EOVERFLOW after 3000",
+       {fail(EXDEV)},
+       {pass(3000), fail(EOVERFLOW)},
+       EBADF,
+       kc::AVAILABLE,
+       true,
+       1,
+       2},
       {"short copies", {pass(7), pass(4096), pass(1)}, {}, EBADF, kc::AVAILABLE, true, 4, 0},
   };
   write_file(at("src"), contents, 0640);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ::unlink(at("dst").c_str());
     CopyFake fake;
     CopyFake::probe_errno = c.probe_errno;
-    for (const Step &s : c.copy_file_range) CopyFake::scripts[CopyFake::COPY_FILE_RANGE].push_back(s);
-    for (const Step &s : c.sendfile) CopyFake::scripts[CopyFake::SENDFILE].push_back(s);
+    for (const Step& s : c.copy_file_range) CopyFake::scripts[CopyFake::COPY_FILE_RANGE].push_back(s);
+    for (const Step& s : c.sendfile) CopyFake::scripts[CopyFake::SENDFILE].push_back(s);
     const auto copied = vesk::std::fs::copy(P(at("src")), P(at("dst")));
     ASSERT_TRUE(copied.is_ok()) << vesk::testing::message(copied.error());
     EXPECT_EQ(copied.value(), contents.size());
@@ -199,7 +210,7 @@ TEST_F(Copy, AnErrorAfterSomeBytesIsReportedWithTheirCount) {
   const ::std::string contents = pattern_bytes(50000);
   write_file(at("src"), contents);
   struct Case {
-    const char *name;
+    const char* name;
     bool sendfile;
     Step second;
     int code;
@@ -211,7 +222,7 @@ TEST_F(Copy, AnErrorAfterSomeBytesIsReportedWithTheirCount) {
       {"sendfile EINVAL late", true, fail(EINVAL), EINVAL},
       {"sendfile ENOSPC", true, fail(ENOSPC), ENOSPC},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CopyFake fake;
     const int in = ::open(at("src").c_str(), O_RDONLY | O_CLOEXEC);
@@ -248,8 +259,9 @@ TEST_F(Copy, RequestsAreCutToTheChunkSizes) {
   kc::KernelCopyOutcome outcome = kc::copy_regular_files(100, 101, total);
   EXPECT_EQ(outcome.kind(), kc::KernelCopyOutcome::Kind::Ended);
   EXPECT_EQ(outcome.written(), total);
-  EXPECT_EQ(CopyFake::lengths[CopyFake::COPY_FILE_RANGE],
-            (::std::vector<size_t>{kc::COPY_FILE_RANGE_CHUNK, kc::COPY_FILE_RANGE_CHUNK, kc::COPY_FILE_RANGE_CHUNK, 5}));
+  EXPECT_EQ(
+      CopyFake::lengths[CopyFake::COPY_FILE_RANGE],
+      (::std::vector<size_t>{kc::COPY_FILE_RANGE_CHUNK, kc::COPY_FILE_RANGE_CHUNK, kc::COPY_FILE_RANGE_CHUNK, 5}));
 
   CopyFake::scripts[CopyFake::SENDFILE] = {report(kc::SENDFILE_CHUNK), report(10), report(0)};
   outcome = kc::sendfile_splice(kc::SpliceMode::Sendfile, 100, 101, ~u64{0});
@@ -285,7 +297,8 @@ TEST_F(Copy, SpliceMovesThroughAPipeAndLearnsWhenItIsMissing) {
     EXPECT_EQ(outcome.written(), 0u);
     EXPECT_FALSE(kc::HAS_SPLICE.load(core::sync::atomic::Ordering::Relaxed));
     const int calls = CopyFake::calls[CopyFake::SPLICE];
-    EXPECT_EQ(kc::sendfile_splice(kc::SpliceMode::Splice, in, fds[0], 10).kind(), kc::KernelCopyOutcome::Kind::Fallback);
+    EXPECT_EQ(kc::sendfile_splice(kc::SpliceMode::Splice, in, fds[0], 10).kind(),
+              kc::KernelCopyOutcome::Kind::Fallback);
     EXPECT_EQ(CopyFake::calls[CopyFake::SPLICE], calls);
   }
   ::close(fds[0]);
@@ -320,7 +333,8 @@ TEST_F(Copy, PermissionsFollowTheSourceAndTheSourceMustBeAFile) {
   const auto of_dir = vesk::std::fs::copy(P(at("d")), P(at("x")));
   ASSERT_TRUE(of_dir.is_err());
   EXPECT_EQ(of_dir.error().kind(), ErrorKind::InvalidInput);
-  EXPECT_EQ(vesk::testing::message(of_dir.error()), "the source path is neither a regular file nor a symlink to a regular file");
+  EXPECT_EQ(vesk::testing::message(of_dir.error()),
+            "the source path is neither a regular file nor a symlink to a regular file");
   EXPECT_FALSE(exists(at("x")));
 
   // A FIFO source is refused at once, even without a writer (a blocking
@@ -348,7 +362,7 @@ TEST_F(Copy, OntoItselfThroughAnyNameChangesNothing) {
   ASSERT_EQ(::symlink(at("f").c_str(), at("link").c_str()), 0);
   ASSERT_EQ(::link(at("f").c_str(), at("hard").c_str()), 0);
   ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
-  for (const ::std::string &to : {at("f"), at("link"), at("hard"), at("d/../f"), dir + "//f"}) {
+  for (const ::std::string& to : {at("f"), at("link"), at("hard"), at("d/../f"), dir + "//f"}) {
     SCOPED_TRACE(to);
     const auto r = vesk::std::fs::copy(P(at("f")), P(to));
     ASSERT_TRUE(r.is_err());

@@ -8,6 +8,7 @@
 
 #include "alloc/src/string/string.h"
 #include "core/src/fmt/format_args.h"
+#include "std/fs/fs_fixture.h"
 #include "std/src/fs/dir.h"
 #include "std/src/fs/dir_builder.h"
 #include "std/src/fs/fs.h"
@@ -15,7 +16,6 @@
 #include "std/src/fs/remove.h"
 #include "std/src/sys/fd/syscalls.h"
 #include "std/src/sys/fs/syscalls.h"
-#include "std/fs/fs_fixture.h"
 #include "support/fake_syscalls.h"
 
 #include <gtest/gtest.h>
@@ -54,31 +54,31 @@ struct DirFake {
   static inline int readdir_fail_after = -1;
   // Called before each openat64 of the removal with the name; may change
   // the tree under it.
-  static inline void (*before_openat)(int dirfd, const char *name) = nullptr;
-  static inline void (*before_unlinkat)(int dirfd, const char *name) = nullptr;
+  static inline void (*before_openat)(int dirfd, const char* name) = nullptr;
+  static inline void (*before_unlinkat)(int dirfd, const char* name) = nullptr;
   sysfs::Syscalls table = sysfs::DEFAULT_SYSCALLS;
-  const sysfs::Syscalls *previous;
+  const sysfs::Syscalls* previous;
   DirFake() {
-    table.closedir = [](DIR *d) {
+    table.closedir = [](DIR* d) {
       ++closedir_calls;
       return sysfs::DEFAULT_SYSCALLS.closedir(d);
     };
-    table.mkdir = [](const char *path, mode_t mode) {
+    table.mkdir = [](const char* path, mode_t mode) {
       ++mkdir_calls;
       return sysfs::DEFAULT_SYSCALLS.mkdir(path, mode);
     };
-    table.readdir64 = [](DIR *d) -> struct dirent64 * {
+    table.readdir64 = [](DIR * d) -> struct dirent64* {
       if (readdir_fail_after == 0) return errno = EIO, nullptr;
       if (readdir_fail_after > 0) --readdir_fail_after;
-      struct dirent64 *e = sysfs::DEFAULT_SYSCALLS.readdir64(d);
+      struct dirent64* e = sysfs::DEFAULT_SYSCALLS.readdir64(d);
       if (e != nullptr && unknown_types) e->d_type = DT_UNKNOWN;
       return e;
     };
-    table.openat64 = [](int dirfd, const char *name, int flags, mode_t mode) {
+    table.openat64 = [](int dirfd, const char* name, int flags, mode_t mode) {
       if (before_openat != nullptr) before_openat(dirfd, name);
       return sysfs::DEFAULT_SYSCALLS.openat64(dirfd, name, flags, mode);
     };
-    table.unlinkat = [](int dirfd, const char *name, int flags) {
+    table.unlinkat = [](int dirfd, const char* name, int flags) {
       if (before_unlinkat != nullptr) before_unlinkat(dirfd, name);
       return sysfs::DEFAULT_SYSCALLS.unlinkat(dirfd, name, flags);
     };
@@ -97,10 +97,10 @@ struct DirFake {
 class Dirs : public vesk::testing::TempDirTest {
 protected:
   // name -> type bits of everything directly in `path`, by readdir(3).
-  static ::std::map<::std::string, unsigned> listing_by_libc(const ::std::string &path) {
+  static ::std::map<::std::string, unsigned> listing_by_libc(const ::std::string& path) {
     ::std::map<::std::string, unsigned> out;
-    DIR *d = ::opendir(path.c_str());
-    while (dirent *e = ::readdir(d)) {
+    DIR* d = ::opendir(path.c_str());
+    while (dirent* e = ::readdir(d)) {
       const ::std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       struct stat st;
@@ -110,12 +110,12 @@ protected:
     ::closedir(d);
     return out;
   }
-  static ::std::map<::std::string, unsigned> listing(const ::std::string &path) {
+  static ::std::map<::std::string, unsigned> listing(const ::std::string& path) {
     ::std::map<::std::string, unsigned> out;
     fs::ReadDir rd = fs::read_dir(P(path)).unwrap();
     for (auto e = rd.next(); e.is_some(); e = rd.next()) {
       EXPECT_TRUE(e->is_ok());
-      const fs::DirEntry &entry = e->value();
+      const fs::DirEntry& entry = e->value();
       const ::std::string name = text_of(entry.file_name_ref().as_bytes());
       EXPECT_EQ(text_of(entry.path().as_path().as_bytes()), path + "/" + name);
       const fs::Metadata m = entry.metadata().unwrap();
@@ -148,7 +148,7 @@ protected:
     const ::std::string sock = at("t/sock");
     if (sock.size() < sizeof addr.sun_path) {
       ::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
-      ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+      ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
     ::close(s);
   }
@@ -176,7 +176,7 @@ TEST_F(Dirs, ReadDirOfWhatIsNotADirectory) {
       {at("f"), ErrorKind::NotADirectory},
       {at("f/below"), ErrorKind::NotADirectory},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = fs::read_dir(P(c.path));
     ASSERT_TRUE(r.is_err()) << c.path;
     EXPECT_EQ(r.error().kind(), c.kind) << c.path;
@@ -289,7 +289,7 @@ TEST_F(Dirs, CreateDirAllRacingItself) {
         if (fs::create_dir_all(P(path)).is_err()) ++failures;
       });
     go = 1;
-    for (auto &t : threads) t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
     struct stat st;
     EXPECT_EQ(::stat((base + "/a/b/c/d/e").c_str(), &st), 0);
@@ -367,7 +367,8 @@ TEST_F(RemoveDirAll, ThePathItselfAndItsForms) {
   // A final "." or ".." is refused before anything is touched.
   ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
   write_file(at("d/f"), "");
-  for (const ::std::string &p : {at("d/."), at("d/./"), at("d/.."), at("d/sub/.."), ::std::string("."), ::std::string("..")}) {
+  for (const ::std::string& p :
+       {at("d/."), at("d/./"), at("d/.."), at("d/sub/.."), ::std::string("."), ::std::string("..")}) {
     const auto r = fs::remove_dir_all(P(p));
     ASSERT_TRUE(r.is_err()) << p;
     EXPECT_EQ(r.error().kind(), ErrorKind::InvalidInput) << p;
@@ -385,7 +386,7 @@ TEST_F(RemoveDirAll, ThePathItselfAndItsForms) {
 ::std::string swap_dir;
 ::std::string swap_outside;
 bool swapped = false;
-void swap_for_link(int, const char *name) {
+void swap_for_link(int, const char* name) {
   if (swapped || ::std::string(name) != "victim") return;
   swapped = true;
   ::rename((swap_dir + "/t/victim").c_str(), (swap_dir + "/moved").c_str());
@@ -412,7 +413,7 @@ TEST_F(RemoveDirAll, ADirectoryReplacedByALinkMeanwhileIsNotFollowed) {
 // Another process deletes entries while the removal runs: each unlink
 // finds the next entry gone first.
 ::std::string vanish_dir;
-void delete_everything_first(int, const char *) {
+void delete_everything_first(int, const char*) {
   // Removes every remaining plain file of t/ behind the removal's back.
   vesk::testing::remove_tree(vanish_dir + "/t/sub");
   for (int i = 0; i < 50; ++i) ::unlink((vanish_dir + "/t/f" + ::std::to_string(i)).c_str());
@@ -452,7 +453,7 @@ TEST_F(RemoveDirAll, RacingAnotherRemoverOfTheSameTree) {
         if (r.is_err() && r.error().kind() != ErrorKind::NotFound) ++hard_failures;
       });
     go = 1;
-    for (auto &t : threads) t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(hard_failures.load(), 0);
     EXPECT_FALSE(exists(at("t")));
   }
@@ -512,9 +513,9 @@ TEST_F(Dirs, DirHandleNamesRelativeToItself) {
   // Write, append, create and truncate are refused before any call.
   {
     vesk::testing::FakeSyscalls fake;
-    for (const fs::OpenOptions &o : {fs::OpenOptions().read(true).write(true), fs::OpenOptions().append(true),
-                                     fs::OpenOptions().read(true).create(true).write(true),
-                                     fs::OpenOptions().write(true).truncate(true)}) {
+    for (const fs::OpenOptions& o :
+         {fs::OpenOptions().read(true).write(true), fs::OpenOptions().append(true),
+          fs::OpenOptions().read(true).create(true).write(true), fs::OpenOptions().write(true).truncate(true)}) {
       const auto r = fs::Dir::open(P(at("d")), o);
       ASSERT_TRUE(r.is_err());
       EXPECT_EQ(r.error().kind(), ErrorKind::InvalidInput);
@@ -523,7 +524,7 @@ TEST_F(Dirs, DirHandleNamesRelativeToItself) {
     EXPECT_EQ(fake.calls(vesk::testing::Call::open64), 0);
   }
   fs::File f = d.open_file(P("file"), fs::OpenOptions().write(true).create(true)).unwrap();
-  ASSERT_TRUE(f.write_all(Slice<u8>(reinterpret_cast<const u8 *>("hello"), 5)).is_ok());
+  ASSERT_TRUE(f.write_all(Slice<u8>(reinterpret_cast<const u8*>("hello"), 5)).is_ok());
   EXPECT_EQ(read_file(at("d/file")), "hello");
   ASSERT_TRUE(d.create_dir(P("sub")).is_ok());
   EXPECT_EQ(d.create_dir(P("sub")).error().kind(), ErrorKind::AlreadyExists);

@@ -52,17 +52,17 @@ using vesk::std::path::Path;
 using vesk::std::time::SystemTime;
 using vesk::testing::format;
 
-Path P(const ::std::string &s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(s.data()), s.size())); }
-Slice<u8> bytes(const char *text) { return Slice<u8>(reinterpret_cast<const u8 *>(text), ::std::strlen(text)); }
-::std::string message(const core::io::Error &e) { return format(format_args<"{}">(e)); }
+Path P(const ::std::string& s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
+Slice<u8> bytes(const char* text) { return Slice<u8>(reinterpret_cast<const u8*>(text), ::std::strlen(text)); }
+::std::string message(const core::io::Error& e) { return format(format_args<"{}">(e)); }
 
-void remove_tree(const ::std::string &path) {
+void remove_tree(const ::std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return;
   if (S_ISDIR(st.st_mode)) {
     ::chmod(path.c_str(), 0700);
-    if (DIR *d = ::opendir(path.c_str())) {
-      while (dirent *e = ::readdir(d)) {
+    if (DIR* d = ::opendir(path.c_str())) {
+      while (dirent* e = ::readdir(d)) {
         const ::std::string name = e->d_name;
         if (name != "." && name != "..") remove_tree(path + "/" + name);
       }
@@ -77,14 +77,14 @@ void remove_tree(const ::std::string &path) {
 class Files : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char *tmp = ::getenv("TMPDIR");
+    const char* tmp = ::getenv("TMPDIR");
     ::std::string pattern = ::std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vesk-fs-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
   void TearDown() override { remove_tree(dir); }
-  ::std::string at(const char *name) const { return dir + "/" + name; }
-  void write_file(const char *name, const char *contents) const {
+  ::std::string at(const char* name) const { return dir + "/" + name; }
+  void write_file(const char* name, const char* contents) const {
     const int fd = ::open(at(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, contents, ::std::strlen(contents)), static_cast<ssize_t>(::std::strlen(contents)));
@@ -96,7 +96,7 @@ protected:
 TEST_F(Files, InvalidOptionsFailBeforeAnySystemCall) {
   const struct {
     OpenOptions options;
-    const char *message;
+    const char* message;
   } cases[] = {
       {OpenOptions().create(true), "creating or truncating a file requires write or append access"},
       {OpenOptions().truncate(true), "creating or truncating a file requires write or append access"},
@@ -104,10 +104,11 @@ TEST_F(Files, InvalidOptionsFailBeforeAnySystemCall) {
       {OpenOptions().read(true).create(true), "creating or truncating a file requires write or append access"},
       {OpenOptions().read(true).create_new(true), "creating or truncating a file requires write or append access"},
       {OpenOptions().append(true).truncate(true), "append and truncate cannot both be enabled"},
-      {OpenOptions().write(true).append(true).truncate(true).create(true), "append and truncate cannot both be enabled"},
+      {OpenOptions().write(true).append(true).truncate(true).create(true),
+       "append and truncate cannot both be enabled"},
   };
   vesk::testing::FakeSyscalls fake;
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = c.options.open(P(at("never")));
     ASSERT_TRUE(r.is_err()) << c.message;
     EXPECT_EQ(r.error().kind(), ErrorKind::InvalidInput);
@@ -135,7 +136,7 @@ TEST_F(Files, FlagsThatReachOpen) {
       // The custom flags' access bits and O_CLOEXEC are not theirs to set.
       {OpenOptions().read(true).custom_flags(O_RDWR | O_NOFOLLOW), O_RDONLY | O_NOFOLLOW},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     vesk::testing::FakeSyscalls fake;
     fake.script(vesk::testing::Call::open64, {vesk::testing::fail(ENOENT)});
     (void)c.options.open(P(at("f")));
@@ -160,13 +161,13 @@ TEST_F(Files, ReadWriteSeekAndPositionedIo) {
   EXPECT_EQ(f.seek(core::io::SeekOrigin::Start(6)).unwrap(), 6u);
   u8 word[5];
   ASSERT_TRUE(f.read_exact(SliceMut<u8>(word, 5)).is_ok());
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(word), 5), "world");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(word), 5), "world");
   EXPECT_EQ(f.seek(core::io::SeekOrigin::End(-5)).unwrap(), 6u);
   EXPECT_EQ(f.seek(core::io::SeekOrigin::Current(-6)).unwrap(), 0u);
   ASSERT_TRUE(f.write_all_at(bytes("HELLO"), 0).is_ok());
   EXPECT_EQ(f.stream_position().unwrap(), 0u);
   ASSERT_TRUE(f.read_exact_at(SliceMut<u8>(word, 5), 0).is_ok());
-  EXPECT_EQ(::std::string(reinterpret_cast<char *>(word), 5), "HELLO");
+  EXPECT_EQ(::std::string(reinterpret_cast<char*>(word), 5), "HELLO");
   const auto eof = f.read_exact_at(SliceMut<u8>(word, 5), 8);
   ASSERT_TRUE(eof.is_err());
   EXPECT_EQ(eof.error().kind(), ErrorKind::UnexpectedEof);
@@ -257,7 +258,7 @@ struct FsFake {
   static inline int statx_error = 0;
   static inline int statx_calls = 0;
   vesk::std::sys::fs::Syscalls table = vesk::std::sys::fs::DEFAULT_SYSCALLS;
-  const vesk::std::sys::fs::Syscalls *previous;
+  const vesk::std::sys::fs::Syscalls* previous;
   FsFake() {
     table.ftruncate64 = [](int fd, off64_t length) {
       if (ftruncate_failures > 0 && ftruncate_failures--) return errno = EINTR, -1;
@@ -267,11 +268,11 @@ struct FsFake {
       if (flock_failures > 0 && flock_failures--) return errno = EINTR, -1;
       return vesk::std::sys::fs::DEFAULT_SYSCALLS.flock(fd, operation);
     };
-    table.fchmodat = [](int dirfd, const char *path, mode_t mode, int flags) {
+    table.fchmodat = [](int dirfd, const char* path, mode_t mode, int flags) {
       if (fchmodat_error != 0) return errno = fchmodat_error, -1;
       return ::fchmodat(dirfd, path, mode, flags);
     };
-    table.statx = [](int dirfd, const char *path, int flags, unsigned mask, struct ::statx *buffer) {
+    table.statx = [](int dirfd, const char* path, int flags, unsigned mask, struct ::statx* buffer) {
       ++statx_calls;
       if (statx_error != 0) return errno = statx_error, -1;
       return vesk::std::sys::fs::DEFAULT_SYSCALLS.statx(dirfd, path, flags, mask, buffer);
@@ -341,18 +342,24 @@ TEST_F(Files, MetadataAgreesWithStat) {
 TEST(FileMode, DebugLetters) {
   const struct {
     u32 mode;
-    const char *text;
+    const char* text;
   } cases[] = {
-      {S_IFREG | 0644, "0o100644 (-rw-r--r--)"},   {S_IFDIR | 01777, "0o041777 (drwxrwxrwt)"},
-      {S_IFDIR | 01776, "0o041776 (drwxrwxrwT)"},  {S_IFREG | 01777, "0o101777 (-rwxrwxrwx)"},
-      {S_IFREG | 04755, "0o104755 (-rwsr-xr-x)"},  {S_IFREG | 04644, "0o104644 (-rwSr--r--)"},
-      {S_IFREG | 02750, "0o102750 (-rwxr-s---)"},  {S_IFREG | 02740, "0o102740 (-rwxr-S---)"},
-      {S_IFLNK | 0777, "0o120777 (lrwxrwxrwx)"},   {S_IFIFO | 0600, "0o010600 (prw-------)"},
-      {S_IFCHR | 0666, "0o020666 (crw-rw-rw-)"},   {S_IFBLK | 0660, "0o060660 (brw-rw----)"},
-      {S_IFSOCK | 0755, "0o140755"},               {0644, "0o000644"},
+      {S_IFREG | 0644, "0o100644 (-rw-r--r--)"},
+      {S_IFDIR | 01777, "0o041777 (drwxrwxrwt)"},
+      {S_IFDIR | 01776, "0o041776 (drwxrwxrwT)"},
+      {S_IFREG | 01777, "0o101777 (-rwxrwxrwx)"},
+      {S_IFREG | 04755, "0o104755 (-rwsr-xr-x)"},
+      {S_IFREG | 04644, "0o104644 (-rwSr--r--)"},
+      {S_IFREG | 02750, "0o102750 (-rwxr-s---)"},
+      {S_IFREG | 02740, "0o102740 (-rwxr-S---)"},
+      {S_IFLNK | 0777, "0o120777 (lrwxrwxrwx)"},
+      {S_IFIFO | 0600, "0o010600 (prw-------)"},
+      {S_IFCHR | 0666, "0o020666 (crw-rw-rw-)"},
+      {S_IFBLK | 0660, "0o060660 (brw-rw----)"},
+      {S_IFSOCK | 0755, "0o140755"},
+      {0644, "0o000644"},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(format(format_args<"{:?}">(vesk::std::fs::Mode{c.mode})), c.text) << c.mode;
+  for (const auto& c : cases) EXPECT_EQ(format(format_args<"{:?}">(vesk::std::fs::Mode{c.mode})), c.text) << c.mode;
   EXPECT_EQ(format(format_args<"{:?}">(Permissions::from_mode(S_IFREG | 0600))),
             "Permissions(FilePermissions { mode: 0o100600 (-rw-------) })");
   Permissions p = Permissions::from_mode(0644);
@@ -366,7 +373,7 @@ TEST(FileMode, DebugLetters) {
 // A process whose kernel refuses statx with `error`, by a seccomp filter
 // installed in a child: metadata still works through stat64, and `created`
 // says the platform cannot tell. Returns the child's exit status.
-int run_without_statx(int error, const ::std::string &file) {
+int run_without_statx(int error, const ::std::string& file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     struct sock_filter filter[] = {
@@ -497,7 +504,7 @@ TEST_F(Files, OpenAndStatErrorsMapToTheirKinds) {
       {dir + "/" + ::std::string(300, 'n'), ErrorKind::InvalidFilename},
       {::std::string("a\0b", 3), ErrorKind::InvalidInput},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto opened = File::open(P(c.path));
     ASSERT_TRUE(opened.is_err());
     EXPECT_EQ(opened.error().kind(), c.kind) << c.path;
@@ -580,7 +587,7 @@ TEST_F(Files, SharedFileAndFirstMetadataFromSeveralThreads) {
         if (m.is_err() || m.value().len() != 10 || n.is_err() || byte != '0' + (t + i) % 10) ++failures[t];
       }
     });
-  for (auto &thread : threads) thread.join();
+  for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, ::std::vector<int>(4, 0));
   EXPECT_NE(vesk::std::sys::fs::STATX_SAVED_STATE.load(), vesk::std::sys::fs::StatxState::Undetermined);
 }
@@ -588,11 +595,11 @@ TEST_F(Files, SharedFileAndFirstMetadataFromSeveralThreads) {
 TEST_F(Files, DebugForms) {
   write_file("dbg", "x");
   File f = OpenOptions().read(true).write(true).open(P(at("dbg"))).unwrap();
-  EXPECT_EQ(format(format_args<"{:?}">(f)),
-            "File { fd: " + ::std::to_string(f.as_raw_fd()) + ", path: \"" + at("dbg") + "\", read: true, write: true }");
+  EXPECT_EQ(format(format_args<"{:?}">(f)), "File { fd: " + ::std::to_string(f.as_raw_fd()) + ", path: \"" + at("dbg") +
+                                                "\", read: true, write: true }");
   File r = File::open(P(at("dbg"))).unwrap();
-  EXPECT_EQ(format(format_args<"{:?}">(r)),
-            "File { fd: " + ::std::to_string(r.as_raw_fd()) + ", path: \"" + at("dbg") + "\", read: true, write: false }");
+  EXPECT_EQ(format(format_args<"{:?}">(r)), "File { fd: " + ::std::to_string(r.as_raw_fd()) + ", path: \"" + at("dbg") +
+                                                "\", read: true, write: false }");
   EXPECT_EQ(format(format_args<"{:?}">(OpenOptions().read(true).mode(0600))),
             "OpenOptions { read: true, write: false, append: false, truncate: false, create: false, create_new: false, "
             "custom_flags: 0, mode: 384 }");

@@ -5,11 +5,11 @@
 
 #include "alloc/src/string/string.h"
 #include "alloc/src/vec/vec.h"
+#include "std/fs/fs_fixture.h"
 #include "std/src/env/dirs.h"
 #include "std/src/fs/links.h"
 #include "std/src/fs/whole_file.h"
 #include "std/src/sys/fs/syscalls.h"
-#include "std/fs/fs_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ namespace sysfs = vesk::std::sys::fs;
 
 class WholeFiles : public vesk::testing::TempDirTest {};
 
-Slice<u8> bytes_of(const ::std::string &s) { return Slice<u8>(reinterpret_cast<const u8 *>(s.data()), s.size()); }
+Slice<u8> bytes_of(const ::std::string& s) { return Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size()); }
 
 TEST_F(WholeFiles, WriteThenReadBack) {
   for (const size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{100000}}) {
@@ -123,8 +123,9 @@ TEST_F(WholeFiles, CanonicalizeAgreesWithRealpath) {
   ASSERT_EQ(::mkdir(at("a/b").c_str(), 0755), 0);
   write_file(at("a/b/f"), "");
   ASSERT_EQ(::symlink("a/b", at("lb").c_str()), 0);
-  for (const ::std::string &p : {at("a/b/f"), at("lb/f"), at("a/./b/../b//f"), at("lb/../b/f"), dir, ::std::string("/")}) {
-    char *expected = ::realpath(p.c_str(), nullptr);
+  for (const ::std::string& p :
+       {at("a/b/f"), at("lb/f"), at("a/./b/../b//f"), at("lb/../b/f"), dir, ::std::string("/")}) {
+    char* expected = ::realpath(p.c_str(), nullptr);
     ASSERT_NE(expected, nullptr) << p;
     const auto got = fs::canonicalize(P(p));
     ASSERT_TRUE(got.is_ok()) << p;
@@ -138,10 +139,10 @@ TEST_F(WholeFiles, CanonicalizeAgreesWithRealpath) {
 struct ReadlinkFails {
   static inline int code = 0;
   sysfs::Syscalls table = sysfs::DEFAULT_SYSCALLS;
-  const sysfs::Syscalls *previous;
+  const sysfs::Syscalls* previous;
   explicit ReadlinkFails(int error) {
     code = error;
-    table.readlink = [](const char *, char *, size_t) -> ssize_t { return errno = code, -1; };
+    table.readlink = [](const char*, char*, size_t) -> ssize_t { return errno = code, -1; };
     previous = sysfs::replace_syscalls(&table);
   }
   ~ReadlinkFails() { sysfs::replace_syscalls(previous); }

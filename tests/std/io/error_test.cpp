@@ -132,7 +132,8 @@ TEST(OsErrorTable, BuildingTheFirstOsErrorInstallsTheTable) {
   // As if nothing had built an OS code error in this process yet.
   core::io::set_functions(&core::io::DEFAULT_OS_FUNCTIONS);
   const io::Error e = io::from_raw_os_error(ENOENT);
-  EXPECT_EQ(core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed), &vesk::std::sys::io::error::UNIX_OS_FUNCTIONS);
+  EXPECT_EQ(core::io::OS_FUNCTIONS.load(vesk::core::sync::atomic::Ordering::Relaxed),
+            &vesk::std::sys::io::error::UNIX_OS_FUNCTIONS);
   EXPECT_EQ(e.kind(), ErrorKind::NotFound);
 
   // An error built through the core layer alone before the install still

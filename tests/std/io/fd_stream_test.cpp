@@ -25,11 +25,10 @@ using core::io::IoSlice;
 using vesk::std::sys::fd::FdStream;
 using vesk::std::sys::fd::FileDesc;
 using vesk::testing::Call;
-using vesk::testing::FakeSyscalls;
 using vesk::testing::fail;
+using vesk::testing::FakeSyscalls;
 using vesk::testing::limit;
 template <class T> using IoResult = core::io::Result<T>;
-
 
 ::std::string pattern(usize n) {
   ::std::string s(n, '\0');

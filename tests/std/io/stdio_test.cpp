@@ -121,7 +121,9 @@ template <> struct vesk::core::fmt::Display<Nested> {
   }
 };
 template <> struct vesk::core::fmt::Display<Panicky> {
-  static Result fmt(const Panicky&, Formatter&) { vesk::core::panicking::panic("formatting failed", Location::caller()); }
+  static Result fmt(const Panicky&, Formatter&) {
+    vesk::core::panicking::panic("formatting failed", Location::caller());
+  }
 };
 
 namespace {

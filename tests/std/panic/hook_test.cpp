@@ -102,7 +102,7 @@ TEST(Hook, ACustomHookReportsEveryPanicInsteadOfTheDefault) {
   EXPECT_TRUE(formatted.is_err());
   EXPECT_EQ(written, "") << "the default report did not run";
   EXPECT_EQ(seen.reports, (::std::vector<::std::string>{"panicked at hook.vsk:3:4:\nliteral|unwind=true",
-                                                         "panicked at hook.vsk:3:4:\nx = 42|unwind=true"}));
+                                                        "panicked at hook.vsk:3:4:\nx = 42|unwind=true"}));
 }
 
 TEST(Hook, TakeHookHandsBackTheCustomHookAndLeavesTheDefault) {

@@ -1,9 +1,9 @@
 // Panics unwinding through C++ frames to a catch point, the payloads they
 // carry, and every way the panic path ends a process.
 
-#include "core/src/fmt/format_args.h"
 #include "alloc/src/fmt/format.h"
 #include "alloc/src/string/string.h"
+#include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location_display.h"
 #include "core/src/panicking/panicking.h"
@@ -189,7 +189,8 @@ TEST(CatchUnwind, ResumeUnwindRaisesTheSamePayloadWithoutAReport) {
   vesk::std::panic::Payload payload = first.release_error();
   const void* identity = payload.as_ref().raw();
 
-  auto second = catch_unwind([&] { vesk::std::panicking::resume_unwind(static_cast<vesk::std::panic::Payload&&>(payload)); });
+  auto second =
+      catch_unwind([&] { vesk::std::panicking::resume_unwind(static_cast<vesk::std::panic::Payload&&>(payload)); });
   ASSERT_TRUE(second.is_err());
   vesk::std::panic::Payload again = second.release_error();
   EXPECT_EQ(again.as_ref().raw(), identity) << "the same object comes back";
@@ -235,15 +236,14 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
     int exit_code; // -1: killed by SIGABRT
   } cases[] = {
       {"abort_flag", escape("aborting due to panic at cases.vsk:7:3:\nboom 7\n"), -1},
-      {"panic_in_hook", escape("panicked at cases.vsk:7:3:\ninner\nthread panicked while processing panic. aborting.\n"),
-       -1},
+      {"panic_in_hook",
+       escape("panicked at cases.vsk:7:3:\ninner\nthread panicked while processing panic. aborting.\n"), -1},
       {"second_runtime",
        REPORT + escape("cases.vsk:7:3:\nraised by the first copy\n" + NOTE +
                        "fatal runtime error: Vesk cannot catch foreign exceptions, aborting\n"),
        -1},
       {"no_memory_for_payload",
-       REPORT + escape("cases.vsk:7:3:\ncannot box me\n" + NOTE + "memory allocation of 16 bytes failed\n" + NOTE),
-       -1},
+       REPORT + escape("cases.vsk:7:3:\ncannot box me\n" + NOTE + "memory allocation of 16 bytes failed\n" + NOTE), -1},
       {"no_memory_for_exception",
        REPORT + escape("cases.vsk:7:3:\ncannot raise me\n" + NOTE + "memory allocation of 64 bytes failed\n" + NOTE),
        -1},
@@ -277,7 +277,8 @@ TEST(PanicAborts, EveryFailureEndsTheProcessWithItsText) {
   for (const auto& c : cases) {
     const auto result = run_program("panic_cases", {c.name}, &env);
     if (result.exited_with(77)) continue; // needs its own malloc, which a sanitizer does not allow
-    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.stderr_pattern))) << c.name << ": stderr was\n" << result.err;
+    EXPECT_TRUE(::std::regex_match(result.err, ::std::regex(c.stderr_pattern))) << c.name << ": stderr was\n"
+                                                                                << result.err;
     if (c.exit_code < 0)
       EXPECT_TRUE(result.killed_by(SIGABRT)) << c.name << ": status " << result.status;
     else
@@ -336,12 +337,10 @@ TEST(PanicAborts, APanicReachingTheCxxTerminatePathAborts) {
     ::std::string reports;
   } cases[] = {
       {"noexcept_destructor", REPORT + escape("cases.vsk:11:1:\nfrom a noexcept destructor\n" + NOTE) + CANNOT_UNWIND},
-      {"panic_while_unwinding",
-       REPORT + escape("cases.vsk:11:1:\nfirst\n" + NOTE) + REPORT + escape("cases.vsk:11:1:\nsecond\n") +
-           CANNOT_UNWIND},
-      {"own_handler",
-       REPORT + escape("cases.vsk:11:1:\ncaught\n" + NOTE) + REPORT +
-           escape("cases.vsk:11:1:\nfrom a noexcept destructor\n") + runtime_report},
+      {"panic_while_unwinding", REPORT + escape("cases.vsk:11:1:\nfirst\n" + NOTE) + REPORT +
+                                    escape("cases.vsk:11:1:\nsecond\n") + CANNOT_UNWIND},
+      {"own_handler", REPORT + escape("cases.vsk:11:1:\ncaught\n" + NOTE) + REPORT +
+                          escape("cases.vsk:11:1:\nfrom a noexcept destructor\n") + runtime_report},
   };
   for (const auto& c : cases) {
     const auto result = run_program("cxx_terminate", {c.name}, &env);

@@ -48,8 +48,8 @@ TEST(DefaultReport, TheNoteAppearsOnceAndOnlyWhenBacktracesAreOff) {
   const struct {
     const char* backtrace; // null: unset
     bool note;
-  } cases[] = {{nullptr, true}, {"0", true},    {"full", false}, {"1", false},
-               {"yes", false},  {"", false},    {"FULL", false}, {"\xFF", false}};
+  } cases[] = {{nullptr, true}, {"0", true}, {"full", false}, {"1", false},
+               {"yes", false},  {"", false}, {"FULL", false}, {"\xFF", false}};
   for (const auto& c : cases) {
     const auto env = env_with(c.backtrace);
     const auto result = run_program("panic_report_cases", {"twice"}, &env);
@@ -84,10 +84,11 @@ TEST(DefaultReport, NamesTheThreadAndItsKernelId) {
   const auto env = env_with(nullptr);
   const auto result = run_program("panic_report_cases", {"thread_names"}, &env);
   const Output out = split_pid(result.err);
-  const ::std::regex shape("\nthread 'main' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom main\n" +
-                           ::std::regex_replace(NOTE, ::std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                           "\nthread 'worker' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom a named thread\n"
-                           "\nthread '<unnamed>' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom an unnamed thread\n");
+  const ::std::regex shape(
+      "\nthread 'main' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom main\n" +
+      ::std::regex_replace(NOTE, ::std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+      "\nthread 'worker' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom a named thread\n"
+      "\nthread '<unnamed>' \\(([0-9]+)\\) panicked at report\\.vsk:5:9:\nfrom an unnamed thread\n");
   ::std::smatch ids;
   ASSERT_TRUE(::std::regex_match(out.rest, ids, shape)) << out.rest;
   EXPECT_EQ(ids[1], out.pid);
@@ -153,7 +154,8 @@ TEST(ProcessArgs, RecordedAtLoadTimeWithInvalidUtf8Panicking) {
   const auto result =
       run_program("panic_report_cases", {"args", "plain", "two words", "caf\xC3\xA9", "bad\xFF", "after"}, &env);
   const Output out = split_pid(result.err);
-  const ::std::string listed = "ArgsOs { inner: [\"args\", \"plain\", \"two words\", \"café\", \"bad\\xff\", \"after\"] }\n";
+  const ::std::string listed =
+      "ArgsOs { inner: [\"args\", \"plain\", \"two words\", \"café\", \"bad\\xff\", \"after\"] }\n";
   ASSERT_EQ(out.rest.substr(0, listed.size()), listed);
   EXPECT_TRUE(::std::regex_search(out.rest.substr(listed.size()),
                                   ::std::regex("^\nthread 'main' \\([0-9]+\\) panicked at "

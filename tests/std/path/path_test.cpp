@@ -32,11 +32,11 @@ using vesk::std::path::PathBuf;
 using vesk::testing::format;
 
 // Views, so the bytes must outlive the Path.
-Path P(const char *s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(s), ::std::strlen(s))); }
-Path P(const ::std::string &s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(s.data()), s.size())); }
-::std::string S(OsStr s) { return ::std::string(reinterpret_cast<const char *>(s.data()), s.len()); }
+Path P(const char* s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s), ::std::strlen(s))); }
+Path P(const ::std::string& s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
+::std::string S(OsStr s) { return ::std::string(reinterpret_cast<const char*>(s.data()), s.len()); }
 ::std::string S(Path p) { return S(p.as_os_str()); }
-::std::string S(const PathBuf &p) { return S(p.as_os_str()); }
+::std::string S(const PathBuf& p) { return S(p.as_os_str()); }
 ::std::string opt(Option<OsStr> s) { return s.is_some() ? S(*s) : "<none>"; }
 ::std::string opt(Option<Path> p) { return p.is_some() ? S(*p) : "<none>"; }
 
@@ -56,7 +56,7 @@ Path P(const ::std::string &s) { return Path::from_bytes(Slice<u8>(reinterpret_c
 
 TEST(Components, ForwardsAndBackwardsAgreeOnEveryShape) {
   const struct {
-    const char *path;
+    const char* path;
     ::std::vector<::std::string> components;
   } cases[] = {
       {"/a//b/./c/", {"RootDir", "Normal(\"a\")", "Normal(\"b\")", "Normal(\"c\")"}},
@@ -75,7 +75,7 @@ TEST(Components, ForwardsAndBackwardsAgreeOnEveryShape) {
       {".a/.b", {"Normal(\".a\")", "Normal(\".b\")"}},
       {"a\xff/b", {"Normal(\"a\\xff\")", "Normal(\"b\")"}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(forwards(P(c.path)), c.components) << c.path;
     EXPECT_EQ(backwards(P(c.path)), c.components) << c.path;
   }
@@ -161,7 +161,7 @@ TEST(PathQueries, ParentAndFileNamePieces) {
       {"/a/./b/.", "/a", "b", "b", "<none>", "b"},
       {".x.y", "", ".x.y", ".x", "y", ".x"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const Path p = P(c.path);
     EXPECT_EQ(opt(p.parent()), c.parent) << c.path;
     EXPECT_EQ(opt(p.file_name()), c.name) << c.path;
@@ -178,7 +178,7 @@ TEST(PathQueries, PrefixesAndSuffixesGoByComponents) {
   const struct {
     const char *path, *base;
     bool starts;
-    const char *rest;
+    const char* rest;
     bool ends;
   } cases[] = {
       {"/etc/passwd", "/etc", true, "passwd", false},
@@ -190,7 +190,7 @@ TEST(PathQueries, PrefixesAndSuffixesGoByComponents) {
       {"a/b/c", "", true, "a/b/c", true},
       {"a//b/./c/", "a/b", true, "c", false},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const Path p = P(c.path), base = P(c.base);
     EXPECT_EQ(p.starts_with(base), c.starts) << c.path << " " << c.base;
     EXPECT_EQ(p.ends_with(base), c.ends) << c.path << " " << c.base;
@@ -212,7 +212,7 @@ TEST(PathBufOps, PushPopAndFileNames) {
   } pushes[] = {
       {"usr", "/etc", "/etc"}, {"a/", "b", "a/b"}, {"a", "", "a/"}, {"", "a", "a"}, {"a", "b/c", "a/b/c"},
   };
-  for (const auto &c : pushes) {
+  for (const auto& c : pushes) {
     PathBuf p = P(c.base).to_path_buf();
     p.push(P(c.pushed));
     EXPECT_EQ(S(p), c.result) << c.base << " + " << c.pushed;
@@ -262,13 +262,19 @@ TEST(PathBufOps, Extensions) {
   const struct {
     const char *path, *extension;
     bool changed;
-    const char *result;
+    const char* result;
   } sets[] = {
-      {"dir/", "ext", true, "dir.ext"},    {"/", "ext", false, "/"},           {"a.txt", "md", true, "a.md"},
-      {"a.txt", "", true, "a"},            {"a.tar.gz", "xz", true, "a.tar.xz"}, {".bashrc", "bak", true, ".bashrc.bak"},
-      {"foo.", "c", true, "foo.c"},        {"..", "x", false, ".."},           {"", "x", false, ""},
+      {"dir/", "ext", true, "dir.ext"},
+      {"/", "ext", false, "/"},
+      {"a.txt", "md", true, "a.md"},
+      {"a.txt", "", true, "a"},
+      {"a.tar.gz", "xz", true, "a.tar.xz"},
+      {".bashrc", "bak", true, ".bashrc.bak"},
+      {"foo.", "c", true, "foo.c"},
+      {"..", "x", false, ".."},
+      {"", "x", false, ""},
   };
-  for (const auto &c : sets) {
+  for (const auto& c : sets) {
     PathBuf p = P(c.path).to_path_buf();
     EXPECT_EQ(p.set_extension(P(c.extension).as_os_str()), c.changed) << c.path;
     EXPECT_EQ(S(p), c.result) << c.path;
@@ -295,7 +301,7 @@ TEST(PathBufOps, TrailingSeparators) {
   } cases[] = {
       {"///", "///", "///"}, {"a///", "a", "a///"}, {"a", "a", "a/"}, {"", "", ""}, {"/a/", "/a", "/a/"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     PathBuf p = P(c.path).to_path_buf();
     p.set_trailing_sep(false);
     EXPECT_EQ(S(p), c.popped) << c.path;
@@ -311,10 +317,10 @@ TEST(PathBufOps, NormalizeLexically) {
   const struct {
     const char *path, *result; // null: NormalizeError
   } cases[] = {
-      {"a/../..", nullptr}, {"/a/../b", "/b"}, {"../a", nullptr}, {"./a/./b/..", "./a"}, {"", ""},
-      {"/..", nullptr},     {"a/b/../c", "a/c"}, {"a/..", ""},     {"/a//b/", "/a/b"},
+      {"a/../..", nullptr}, {"/a/../b", "/b"},   {"../a", nullptr}, {"./a/./b/..", "./a"}, {"", ""},
+      {"/..", nullptr},     {"a/b/../c", "a/c"}, {"a/..", ""},      {"/a//b/", "/a/b"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = P(c.path).normalize_lexically();
     ASSERT_EQ(r.is_ok(), c.result != nullptr) << c.path;
     if (c.result != nullptr) {
@@ -329,14 +335,14 @@ TEST(Absolute, SeparatorsDotsAndTheCurrentDirectory) {
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   const ::std::string here = cwd;
   const struct {
-    const char *path;
+    const char* path;
     ::std::string result;
   } cases[] = {
-      {"//x", "//x"},          {"///x", "/x"},          {"/a/./b/../c/", "/a/b/../c/"},
-      {"a/", here + "/a/"},    {"./a", here + "/a"},    {"", here},
-      {".", here},             {"//", "//"},            {"/", "/"},
+      {"//x", "//x"},       {"///x", "/x"},       {"/a/./b/../c/", "/a/b/../c/"},
+      {"a/", here + "/a/"}, {"./a", here + "/a"}, {"", here},
+      {".", here},          {"//", "//"},         {"/", "/"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = vesk::std::path::absolute(P(c.path));
     ASSERT_TRUE(r.is_ok()) << c.path;
     EXPECT_EQ(S(r.value()), c.result) << c.path;
@@ -345,9 +351,9 @@ TEST(Absolute, SeparatorsDotsAndTheCurrentDirectory) {
 
 TEST(SmallCString, StackHeapAndTheNulRule) {
   using vesk::std::sys::helpers::run_with_cstr;
-  auto length_seen = [](const ::std::string &name) -> ::std::string {
+  auto length_seen = [](const ::std::string& name) -> ::std::string {
     ::std::string seen = "<not called>";
-    const auto r = run_with_cstr(Slice<u8>(reinterpret_cast<const u8 *>(name.data()), name.size()),
+    const auto r = run_with_cstr(Slice<u8>(reinterpret_cast<const u8*>(name.data()), name.size()),
                                  [&](core::ffi::CStr c) -> core::io::Result<void> {
                                    seen = ::std::string(c.as_ptr());
                                    return Ok();
@@ -373,16 +379,16 @@ TEST(SmallCString, StackHeapAndTheNulRule) {
 
 TEST(OsStrs, BoundariesOfSplitAt) {
   const struct {
-    const char *bytes;
+    const char* bytes;
     usize index;
     bool boundary;
   } cases[] = {
-      {"a\xc3\xa9", 1, true},        {"a\xc3\xa9", 2, false},      {"a\xc3\xa9", 3, true},
-      {"\xff\xfe", 1, false},        {"\xc3\xa9\xff", 2, true},    {"\xff\xc3\xa9", 1, true},
+      {"a\xc3\xa9", 1, true},         {"a\xc3\xa9", 2, false},           {"a\xc3\xa9", 3, true},
+      {"\xff\xfe", 1, false},         {"\xc3\xa9\xff", 2, true},         {"\xff\xc3\xa9", 1, true},
       {"\xf0\x9f\x98\x80", 2, false}, {"\xf0\x9f\x98\x80\xff", 4, true}, {"ab", 3, false},
   };
-  for (const auto &c : cases) {
-    const OsStr s = OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8 *>(c.bytes), ::std::strlen(c.bytes)));
+  for (const auto& c : cases) {
+    const OsStr s = OsStr::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(c.bytes), ::std::strlen(c.bytes)));
     EXPECT_EQ(s.split_at_checked(c.index).is_some(), c.boundary) << c.index;
   }
   const OsStr s("a\xc3\xa9");
@@ -402,7 +408,7 @@ TEST(OsStrs, TextFormsAndConversions) {
   EXPECT_TRUE(OsStr("Make").eq_ignore_ascii_case("mAKE"));
   EXPECT_TRUE(odd.to_str().is_none());
   PathBuf bad = Path(odd).to_path_buf();
-  const u8 *block = bad.as_bytes().data();
+  const u8* block = bad.as_bytes().data();
   auto back = bad.into_string();
   ASSERT_TRUE(back.is_err());
   EXPECT_EQ(back.error().as_bytes().data(), block);

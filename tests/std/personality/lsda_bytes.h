@@ -59,18 +59,13 @@ public:
     switch (encoding & 0x0F) {
     case encoding::absptr:
     case encoding::udata8:
-    case encoding::sdata8:
-      return fixed(bits, 8);
+    case encoding::sdata8: return fixed(bits, 8);
     case encoding::udata2:
-    case encoding::sdata2:
-      return fixed(bits, 2);
+    case encoding::sdata2: return fixed(bits, 2);
     case encoding::udata4:
-    case encoding::sdata4:
-      return fixed(bits, 4);
-    case encoding::uleb128:
-      return uleb(bits);
-    case encoding::sleb128:
-      return sleb(value);
+    case encoding::sdata4: return fixed(bits, 4);
+    case encoding::uleb128: return uleb(bits);
+    case encoding::sleb128: return sleb(value);
     default:
       // Not a format the reader accepts: some bytes, which it must not use.
       return fixed(bits, 4);
@@ -124,34 +119,23 @@ inline void call_sites(LsdaBytes& out, u8 call_site_encoding, ::std::initializer
 
 inline const char* kind_name(LsdaAction::Kind kind) {
   switch (kind) {
-  case LsdaAction::Kind::NoAction:
-    return "NoAction";
-  case LsdaAction::Kind::RunCleanup:
-    return "RunCleanup";
-  case LsdaAction::Kind::CatchHandler:
-    return "CatchHandler";
-  case LsdaAction::Kind::ExceptionSpec:
-    return "ExceptionSpec";
-  case LsdaAction::Kind::NoUnwindSite:
-    return "NoUnwindSite";
+  case LsdaAction::Kind::NoAction: return "NoAction";
+  case LsdaAction::Kind::RunCleanup: return "RunCleanup";
+  case LsdaAction::Kind::CatchHandler: return "CatchHandler";
+  case LsdaAction::Kind::ExceptionSpec: return "ExceptionSpec";
+  case LsdaAction::Kind::NoUnwindSite: return "NoUnwindSite";
   }
   return "?";
 }
 
 inline const char* error_name(LsdaError error) {
   switch (error) {
-  case LsdaError::Truncated:
-    return "Truncated";
-  case LsdaError::BadValueFormat:
-    return "BadValueFormat";
-  case LsdaError::BadApplication:
-    return "BadApplication";
-  case LsdaError::AbsptrNotPointer:
-    return "AbsptrNotPointer";
-  case LsdaError::FuncrelWithoutRegion:
-    return "FuncrelWithoutRegion";
-  case LsdaError::CallSiteApplication:
-    return "CallSiteApplication";
+  case LsdaError::Truncated: return "Truncated";
+  case LsdaError::BadValueFormat: return "BadValueFormat";
+  case LsdaError::BadApplication: return "BadApplication";
+  case LsdaError::AbsptrNotPointer: return "AbsptrNotPointer";
+  case LsdaError::FuncrelWithoutRegion: return "FuncrelWithoutRegion";
+  case LsdaError::CallSiteApplication: return "CallSiteApplication";
   }
   return "?";
 }

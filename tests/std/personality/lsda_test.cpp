@@ -203,26 +203,13 @@ TEST(FindEhAction, LandingPadBase) {
     bytes.byte(row.encoding);
     const i64 value = static_cast<i64>(row.value);
     switch (row.written) {
-    case Written::Nothing:
-      break;
-    case Written::Absolute:
-      bytes.fixed(row.value, 8);
-      break;
-    case Written::Offset:
-      bytes.value(row.encoding, value);
-      break;
-    case Written::PcrelTo:
-      bytes.value(row.encoding, value - static_cast<i64>(bytes.here()));
-      break;
-    case Written::PcrelToSlot:
-      bytes.value(row.encoding, static_cast<i64>(slot - bytes.here()));
-      break;
-    case Written::AbsoluteSlot:
-      bytes.fixed(slot, 8);
-      break;
-    case Written::DatarelToSlot:
-      bytes.value(row.encoding, static_cast<i64>(slot - row.frame.data_base));
-      break;
+    case Written::Nothing: break;
+    case Written::Absolute: bytes.fixed(row.value, 8); break;
+    case Written::Offset: bytes.value(row.encoding, value); break;
+    case Written::PcrelTo: bytes.value(row.encoding, value - static_cast<i64>(bytes.here())); break;
+    case Written::PcrelToSlot: bytes.value(row.encoding, static_cast<i64>(slot - bytes.here())); break;
+    case Written::AbsoluteSlot: bytes.fixed(slot, 8); break;
+    case Written::DatarelToSlot: bytes.value(row.encoding, static_cast<i64>(slot - row.frame.data_base)); break;
     case Written::AlignedAbsolute:
       bytes.align(8);
       bytes.fixed(row.value, 8);

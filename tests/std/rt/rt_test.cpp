@@ -167,8 +167,9 @@ TEST(Stdout, TakeFdDetachesAfterWritingTheBuffer) {
 TEST(Stdout, PrintingFailurePanicsWithTheError) {
   const StdioResult result = run({"print"}, {.stdout_broken_pipe = true});
   EXPECT_TRUE(result.exited_with(101)) << result.status << result.err;
-  EXPECT_TRUE(::std::regex_search(result.err, ::std::regex("panicked at library/std/src/io/stdio/print.cpp:[0-9]+:[0-9]+:\n"
-                                                           "failed printing to stdout: Broken pipe \\(os error 32\\)\n")))
+  EXPECT_TRUE(
+      ::std::regex_search(result.err, ::std::regex("panicked at library/std/src/io/stdio/print.cpp:[0-9]+:[0-9]+:\n"
+                                                   "failed printing to stdout: Broken pipe \\(os error 32\\)\n")))
       << result.err;
 }
 

@@ -7,8 +7,8 @@
 #include "std/src/panicking/panic_count.h"
 #include "std/src/sync/nonpoison/mutex.h"
 #include "std/src/sync/poison/mutex.h"
-#include "support/sink.h"
 #include "support/futex_fake.h"
+#include "support/sink.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ TEST(PoisonMutex, TryLockReportsBothFailures) {
     auto busy = mutex.try_lock();
     ASSERT_TRUE(busy.is_err());
     EXPECT_TRUE(busy.error().is_would_block());
-    EXPECT_EQ(vesk::testing::format(format_args<"{}">(busy.error())), "try_lock failed because the operation would block");
+    EXPECT_EQ(vesk::testing::format(format_args<"{}">(busy.error())),
+              "try_lock failed because the operation would block");
     EXPECT_EQ(vesk::testing::format(format_args<"{:?}">(busy.error())), "WouldBlock");
   }
   (void)catch_unwind([&] {
@@ -161,7 +162,8 @@ TEST(NonpoisonMutex, APanicLeavesTheValueAsItWas) {
   auto held = mutex.lock();
   auto busy = mutex.try_lock();
   ASSERT_TRUE(busy.is_err());
-  EXPECT_EQ(vesk::testing::format(format_args<"{}">(busy.error())), "try_lock failed because the operation would block");
+  EXPECT_EQ(vesk::testing::format(format_args<"{}">(busy.error())),
+            "try_lock failed because the operation would block");
   EXPECT_EQ(vesk::testing::format(format_args<"{:?}">(busy.error())), "WouldBlock");
 }
 

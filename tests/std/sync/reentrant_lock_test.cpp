@@ -113,7 +113,8 @@ TEST(ReentrantLock, SixteenThreadsThroughNestedSections) {
       for (int round = 0; round < ROUNDS; ++round) {
         auto outer = lock.lock();
         const int depth = (t + round) % 3;
-        auto middle = depth >= 1 ? lock.try_lock() : Option<vesk::std::sync::ReentrantLockGuard<core::cell::RefCell<Pair>>>();
+        auto middle =
+            depth >= 1 ? lock.try_lock() : Option<vesk::std::sync::ReentrantLockGuard<core::cell::RefCell<Pair>>>();
         auto cell = outer->borrow_mut();
         if (cell->a != cell->b) torn.fetch_add(1);
         ++cell->a;

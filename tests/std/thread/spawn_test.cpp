@@ -1,6 +1,7 @@
 // Spawning and joining threads, their names and stacks, scoped threads,
 // spawn hooks and parking.
 
+#include "alloc/src/boxed/any_box_debug.h"
 #include "alloc/src/string/string.h"
 #include "core/src/fmt/format_args.h"
 #include "std/src/panicking/panicking.h"
@@ -14,7 +15,6 @@
 #include "std/src/thread/spawn_hook.h"
 #include "support/panic.h"
 #include "support/sink.h"
-#include "alloc/src/boxed/any_box_debug.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,9 @@ namespace thread = vesk::std::thread;
 
 ::std::string text(Str s) { return ::std::string(s.char_data(), s.len()); }
 
-::std::string payload_text(Payload &payload) {
-  if (const Str *message = payload.downcast_ref<Str>())
-    return text(*message);
-  if (const String *message = payload.downcast_ref<String>())
-    return text(message->as_str());
+::std::string payload_text(Payload& payload) {
+  if (const Str* message = payload.downcast_ref<Str>()) return text(*message);
+  if (const String* message = payload.downcast_ref<String>()) return text(message->as_str());
   return "<not text>";
 }
 
@@ -55,8 +53,8 @@ namespace thread = vesk::std::thread;
 struct Counted {
   int value;
   explicit Counted(int v) : value(v) { LIVE.fetch_add(1); }
-  Counted(Counted &&other) noexcept : value(other.value) { LIVE.fetch_add(1); }
-  Counted(const Counted &) = delete;
+  Counted(Counted&& other) noexcept : value(other.value) { LIVE.fetch_add(1); }
+  Counted(const Counted&) = delete;
   ~Counted() { LIVE.fetch_sub(1); }
 };
 
@@ -86,22 +84,21 @@ TEST(Spawn, JoinReturnsTheResultAndDestroysCapturesAndResultsOnce) {
 
 TEST(Spawn, PanicGivesThePayloadAndTheReportNamesTheThread) {
   struct Case {
-    const char *name; // null: unnamed
-    const char *expected_line;
+    const char* name; // null: unnamed
+    const char* expected_line;
   };
   const Case cases[] = {
       {"worker", "\nthread 'worker' ("},
       {nullptr, "\nthread '<unnamed>' ("},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     LIVE = 0;
     Builder builder;
     if (c.name != nullptr)
       builder = ::std::move(builder).name(String::from(Str::from_utf8_unchecked(c.name, strlen(c.name))));
     vesk::testing::detail::CapturedStderr captured;
-    auto handle = ::std::move(builder).spawn([held = Counted(1)]() -> int {
-      vesk::std::panicking::begin_panic("boom in a thread");
-    });
+    auto handle = ::std::move(builder).spawn(
+        [held = Counted(1)]() -> int { vesk::std::panicking::begin_panic("boom in a thread"); });
     ASSERT_TRUE(handle.is_ok());
     auto result = handle.release_value().join();
     const ::std::string report = captured.take();
@@ -143,7 +140,7 @@ TEST(Spawn, ThreadRunsUnderItsOwnHandleWithItsKernelId) {
 TEST(Spawn, OsNameIsTheFirstFifteenBytesOfTheName) {
   const ::std::string inherited = os_name_of_thread();
   struct Case {
-    const char *name; // null: unnamed
+    const char* name; // null: unnamed
     ::std::string expected;
   };
   const Case cases[] = {
@@ -154,7 +151,7 @@ TEST(Spawn, OsNameIsTheFirstFifteenBytesOfTheName) {
       {"abcdefghijklmn\xc3\xa9", "abcdefghijklmn\xc3"},
       {nullptr, inherited},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Builder builder;
     if (c.name != nullptr)
       builder = ::std::move(builder).name(String::from(Str::from_utf8_unchecked(c.name, strlen(c.name))));
@@ -186,11 +183,11 @@ TEST(Spawn, StackSizeIsRaisedToTheMinimumAndImpossibleSizesAreErrors) {
     usize at_least;
   };
   const Case cases[] = {
-      {1, 16384},                 // below the minimum
+      {1, 16384},                      // below the minimum
       {100001, 100001 & ~usize{4095}}, // not a whole number of pages
       {4 * 1024 * 1024, 4 * 1024 * 1024},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     auto handle = Builder().stack_size(c.requested).spawn([] { return stack_size_of_thread(); });
     ASSERT_TRUE(handle.is_ok()) << c.requested;
     EXPECT_GE(handle.release_value().join().release_value(), c.at_least) << c.requested;
@@ -216,8 +213,7 @@ TEST(Spawn, ThousandsOfShortLivedThreads) {
         ran.fetch_add(1, ::std::memory_order_relaxed);
         return i;
       });
-    for (int i = 0; i < WIDTH; ++i)
-      ASSERT_EQ(::std::move(*handles[i]).join().release_value(), i);
+    for (int i = 0; i < WIDTH; ++i) ASSERT_EQ(::std::move(*handles[i]).join().release_value(), i);
   }
   EXPECT_EQ(ran.load(), ROUNDS * WIDTH);
 }
@@ -231,8 +227,7 @@ TEST(Spawn, DroppedHandleDetachesAndTheThreadStillRuns) {
       waiter.unpark();
     });
   }
-  while (!done.load())
-    thread::park();
+  while (!done.load()) thread::park();
   SUCCEED();
 }
 
@@ -241,26 +236,24 @@ TEST(Spawn, DroppedHandleDetachesAndTheThreadStillRuns) {
 TEST(Scope, ThreadsBorrowLocalsAndAllHaveEndedWhenTheScopeReturns) {
   int counts[8] = {};
   ::std::atomic<int> finished{0};
-  const int total = thread::scope([&](Scope &s) {
+  const int total = thread::scope([&](Scope& s) {
     for (int i = 0; i < 8; ++i)
       s.spawn([&, i] {
-        for (int k = 0; k <= i; ++k)
-          counts[i] += 1;
+        for (int k = 0; k <= i; ++k) counts[i] += 1;
         finished.fetch_add(1);
       });
     auto joined = s.spawn([] { return 100; });
     return ::std::move(joined).join().release_value();
   });
   EXPECT_EQ(finished.load(), 8) << "the scope returned before its threads ended";
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(counts[i], i + 1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(counts[i], i + 1);
   EXPECT_EQ(total, 100);
 }
 
 TEST(Scope, UnjoinedPanicMakesTheScopePanicAfterEveryThreadEnded) {
   ::std::atomic<bool> slow_done{false};
   const vesk::testing::Caught caught = vesk::testing::catch_panic([&] {
-    thread::scope([&](Scope &s) {
+    thread::scope([&](Scope& s) {
       s.spawn([] { vesk::std::panicking::begin_panic("scoped boom"); });
       s.spawn([&] {
         thread::sleep_ms(20);
@@ -275,7 +268,7 @@ TEST(Scope, UnjoinedPanicMakesTheScopePanicAfterEveryThreadEnded) {
 
 TEST(Scope, JoinedPanicIsTheJoinersAndTheScopeReturns) {
   const vesk::testing::Caught caught = vesk::testing::catch_panic([&] {
-    const bool saw_err = thread::scope([&](Scope &s) {
+    const bool saw_err = thread::scope([&](Scope& s) {
       auto h = s.spawn([] { vesk::std::panicking::begin_panic("handled"); });
       return ::std::move(h).join().is_err();
     });
@@ -287,7 +280,7 @@ TEST(Scope, JoinedPanicIsTheJoinersAndTheScopeReturns) {
 TEST(Scope, PanicOfTheScopesFunctionGoesOnAfterItsThreads) {
   ::std::atomic<bool> thread_done{false};
   const vesk::testing::Caught caught = vesk::testing::catch_panic([&] {
-    thread::scope([&](Scope &s) {
+    thread::scope([&](Scope& s) {
       s.spawn([&] {
         thread::sleep_ms(20);
         thread_done.store(true);
@@ -300,7 +293,7 @@ TEST(Scope, PanicOfTheScopesFunctionGoesOnAfterItsThreads) {
 }
 
 TEST(Scope, CounterOverflowPanicsAndUndoesItsIncrement) {
-  thread::scope([&](Scope &s) {
+  thread::scope([&](Scope& s) {
     const usize past_signed_max = (~usize{0} >> 1) + 1;
     s.data().num_running_threads.store(past_signed_max);
     VESK_EXPECT_PANIC(s.spawn([] {}), "too many running threads in thread scope");
@@ -310,7 +303,7 @@ TEST(Scope, CounterOverflowPanicsAndUndoesItsIncrement) {
 }
 
 TEST(Scope, DebugShowsTheCountsAndTheOwner) {
-  thread::scope([&](Scope &s) {
+  thread::scope([&](Scope& s) {
     const ::std::string shown = format(vesk::format_args<"{:?}">(s));
     const ::std::string owner = format(vesk::format_args<"{:?}">(thread::current()));
     EXPECT_EQ(shown, "Scope { num_running_threads: 0, a_thread_panicked: false, main_thread: " + owner + ", .. }");
@@ -333,8 +326,8 @@ TEST(SpawnHooks, RunMostRecentFirstBeforeTheFunctionAndAreInherited) {
   Log log;
   // Hooks are per thread: this one adds them, so other tests see none.
   thread::spawn([&log] {
-    for (const char *tag : {"first", "second"})
-      thread::add_spawn_hook([&log, tag](const Thread &child) {
+    for (const char* tag : {"first", "second"})
+      thread::add_spawn_hook([&log, tag](const Thread& child) {
         log.add(::std::string("parent:") + tag);
         const u64 id = child.id().as_u64();
         return [&log, tag, id] {
@@ -344,20 +337,23 @@ TEST(SpawnHooks, RunMostRecentFirstBeforeTheFunctionAndAreInherited) {
     thread::spawn([&log] {
       log.add("function");
       thread::spawn([&log] { log.add("grandchild function"); }).join().release_value();
-    }).join().release_value();
-  }).join().release_value();
-  const ::std::vector<::std::string> expected{
-      "parent:second", "parent:first", "child:second", "child:first", "function",
-      "parent:second", "parent:first", "child:second", "child:first", "grandchild function"};
+    })
+        .join()
+        .release_value();
+  })
+      .join()
+      .release_value();
+  const ::std::vector<::std::string> expected{"parent:second", "parent:first",       "child:second", "child:first",
+                                              "function",      "parent:second",      "parent:first", "child:second",
+                                              "child:first",   "grandchild function"};
   EXPECT_EQ(log.lines, expected);
 }
 
 TEST(SpawnHooks, PanickingHookFailsTheSpawnAndPanickingChildPartFailsTheThread) {
   Log log;
   thread::spawn([&log] {
-    thread::add_spawn_hook([](const Thread &child) {
-      if (child.name().is_some() && text(*child.name()) == "refused")
-        vesk::std::panicking::begin_panic("hook refused");
+    thread::add_spawn_hook([](const Thread& child) {
+      if (child.name().is_some() && text(*child.name()) == "refused") vesk::std::panicking::begin_panic("hook refused");
       return [] {
         if (thread::current().name().is_some() && text(*thread::current().name()) == "child fails")
           vesk::std::panicking::begin_panic("child part failed");
@@ -369,9 +365,8 @@ TEST(SpawnHooks, PanickingHookFailsTheSpawnAndPanickingChildPartFailsTheThread) 
     // In a scope the refused thread must leave the count as it was (it
     // once uncounted a thread it had not counted, and the scope waited
     // for ever).
-    thread::scope([&](Scope &s) {
-      (void)vesk::testing::catch_panic(
-          [&] { (void)Builder().name(String::from("refused")).spawn_scoped(s, [] {}); });
+    thread::scope([&](Scope& s) {
+      (void)vesk::testing::catch_panic([&] { (void)Builder().name(String::from("refused")).spawn_scoped(s, [] {}); });
       log.add("scope count " + ::std::to_string(s.data().num_running_threads.load()));
     });
     vesk::testing::detail::CapturedStderr quiet;
@@ -381,7 +376,9 @@ TEST(SpawnHooks, PanickingHookFailsTheSpawnAndPanickingChildPartFailsTheThread) 
       Payload payload = result.release_error();
       log.add("join: " + payload_text(payload));
     }
-  }).join().release_value();
+  })
+      .join()
+      .release_value();
   const ::std::vector<::std::string> expected{"spawn panicked: hook refused", "scope count 0",
                                               "join: child part failed"};
   EXPECT_EQ(log.lines, expected);
@@ -389,7 +386,7 @@ TEST(SpawnHooks, PanickingHookFailsTheSpawnAndPanickingChildPartFailsTheThread) 
 
 // A thread-local whose destructor spawns: it runs after the thread's hook
 // list was destroyed (it was made first, so it is destroyed last).
-Log *TEARDOWN_LOG = nullptr;
+Log* TEARDOWN_LOG = nullptr;
 struct SpawnsOnDrop {
   ~SpawnsOnDrop() {
     thread::spawn([] { TEARDOWN_LOG->add("spawned during teardown"); }).join().release_value();
@@ -403,10 +400,10 @@ TEST(SpawnHooks, SpawningDuringTeardownRunsNoHooks) {
   // A raw thread: a spawned one would make its hook list first (to
   // inherit), and so destroy it last.
   pthread_t raw;
-  auto body = [](void *arg) -> void * {
-    Log &out = *static_cast<Log *>(arg);
-    SPAWNS_ON_DROP.with([](SpawnsOnDrop &) {});
-    thread::add_spawn_hook([&out](const Thread &) {
+  auto body = [](void* arg) -> void* {
+    Log& out = *static_cast<Log*>(arg);
+    SPAWNS_ON_DROP.with([](SpawnsOnDrop&) {});
+    thread::add_spawn_hook([&out](const Thread&) {
       out.add("hook");
       return [] {};
     });
@@ -424,25 +421,27 @@ TEST(Park, TokensAreSingleAndNeverLost) {
   // Each sequence runs on a fresh thread; the word must end empty.
   enum Op { Unpark, Park, ParkTimeoutZero, ParkTimeoutShort };
   const ::std::vector<::std::vector<Op>> sequences{
-      {Unpark, Park},                                  // token first: park returns at once
-      {Unpark, Unpark, Park, ParkTimeoutShort},        // two unparks leave one token
-      {ParkTimeoutZero},                               // nothing pending: returns
-      {Unpark, ParkTimeoutZero},                       // consumes the token
+      {Unpark, Park},                           // token first: park returns at once
+      {Unpark, Unpark, Park, ParkTimeoutShort}, // two unparks leave one token
+      {ParkTimeoutZero},                        // nothing pending: returns
+      {Unpark, ParkTimeoutZero},                // consumes the token
       {Unpark, ParkTimeoutShort, ParkTimeoutZero},
   };
-  for (const auto &ops : sequences) {
+  for (const auto& ops : sequences) {
     const int word = thread::spawn([&ops] {
-      const Thread me = thread::current();
-      for (Op op : ops) {
-        switch (op) {
-        case Unpark: me.unpark(); break;
-        case Park: thread::park(); break;
-        case ParkTimeoutZero: thread::park_timeout(vesk::core::time::Duration(0, 0)); break;
-        case ParkTimeoutShort: thread::park_timeout_ms(5); break;
-        }
-      }
-      return me.parker().load();
-    }).join().release_value();
+                       const Thread me = thread::current();
+                       for (Op op : ops) {
+                         switch (op) {
+                         case Unpark: me.unpark(); break;
+                         case Park: thread::park(); break;
+                         case ParkTimeoutZero: thread::park_timeout(vesk::core::time::Duration(0, 0)); break;
+                         case ParkTimeoutShort: thread::park_timeout_ms(5); break;
+                         }
+                       }
+                       return me.parker().load();
+                     })
+                         .join()
+                         .release_value();
     EXPECT_EQ(word, 0) << "sequence of " << ops.size();
   }
 }
@@ -454,18 +453,16 @@ TEST(Park, PingPongNeverLosesAWakeUp) {
   const Thread main_thread = thread::current();
   auto other = thread::spawn([&] {
     for (int i = 0; i < ROUNDS; ++i) {
-      while (turn.load(::std::memory_order_acquire) != 2 * i + 1)
-        thread::park();
+      while (turn.load(::std::memory_order_acquire) != 2 * i + 1) thread::park();
       turn.store(2 * i + 2, ::std::memory_order_release);
       main_thread.unpark();
     }
   });
-  const Thread &peer = other.thread();
+  const Thread& peer = other.thread();
   for (int i = 0; i < ROUNDS; ++i) {
     turn.store(2 * i + 1, ::std::memory_order_release);
     peer.unpark();
-    while (turn.load(::std::memory_order_acquire) != 2 * i + 2)
-      thread::park();
+    while (turn.load(::std::memory_order_acquire) != 2 * i + 2) thread::park();
   }
   ::std::move(other).join().release_value();
   EXPECT_EQ(turn.load(), 2 * ROUNDS);
@@ -476,12 +473,10 @@ TEST(Park, UnparkRacingATimedParkLeavesNoToken) {
   // empty or holds one token, never anything else.
   ::std::atomic<bool> stop{false};
   auto parker = thread::spawn([&] {
-    while (!stop.load())
-      thread::park_timeout(vesk::core::time::Duration(0, 1000));
+    while (!stop.load()) thread::park_timeout(vesk::core::time::Duration(0, 1000));
     return thread::current().parker().load();
   });
-  for (int i = 0; i < 20000; ++i)
-    parker.thread().unpark();
+  for (int i = 0; i < 20000; ++i) parker.thread().unpark();
   stop.store(true);
   parker.thread().unpark();
   const int word = ::std::move(parker).join().release_value();

@@ -21,14 +21,14 @@ const ::std::vector<::std::string> CHILD_ENV{
     "TSAN_OPTIONS=handle_segv=0:handle_sigbus=0",
 };
 
-vesk::testing::ChildResult run_case(const char *which) {
+vesk::testing::ChildResult run_case(const char* which) {
   return vesk::testing::run_program("stack_overflow_cases", {which}, &CHILD_ENV);
 }
 
 TEST(StackOverflow, OverflowIsReportedWithTheThreadsNameAndAborts) {
   struct Case {
-    const char *which;
-    const char *name;
+    const char* which;
+    const char* name;
   };
   const Case cases[] = {
       {"main_recursion", "main"},
@@ -36,7 +36,7 @@ TEST(StackOverflow, OverflowIsReportedWithTheThreadsNameAndAborts) {
       {"spawned_unnamed", "<unknown>"},
       {"spawned_named", "deep"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const auto result = run_case(c.which);
     EXPECT_TRUE(result.killed_by(SIGABRT)) << c.which << " status " << result.status << "\n" << result.err;
     const ::std::regex expected(::std::string("^\nthread '") + c.name +
@@ -50,7 +50,7 @@ TEST(StackOverflow, OtherFaultsKeepTheirDefaultActionWithoutAMessage) {
   // A thread the library did not spawn has no alternate stack: the fault
   // cannot even run the handler. A null read is outside every guard
   // range; a sent SIGSEGV is raised again rather than swallowed.
-  for (const char *which : {"raw_thread", "null_deref", "kill_segv"}) {
+  for (const char* which : {"raw_thread", "null_deref", "kill_segv"}) {
     const auto result = run_case(which);
     EXPECT_TRUE(result.killed_by(SIGSEGV)) << which << " status " << result.status;
     EXPECT_EQ(result.err, "") << which;
@@ -59,8 +59,8 @@ TEST(StackOverflow, OtherFaultsKeepTheirDefaultActionWithoutAMessage) {
 
 TEST(StackOverflow, SetUpLeavesOthersHandlersAndStacksAndRegistersThreads) {
   struct Case {
-    const char *which;
-    const char *expected_tail;
+    const char* which;
+    const char* expected_tail;
   };
   const Case cases[] = {
       {"foreign_handlers", "kept"},
@@ -69,7 +69,7 @@ TEST(StackOverflow, SetUpLeavesOthersHandlersAndStacksAndRegistersThreads) {
       {"no_guard_page", "caught: there is no guard page"},
       {"registry", "ok"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const auto result = run_case(c.which);
     EXPECT_TRUE(result.exited_with(0)) << c.which << " status " << result.status;
     EXPECT_NE(result.err.find(c.expected_tail), ::std::string::npos) << c.which << ":\n" << result.err;

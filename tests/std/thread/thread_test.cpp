@@ -51,8 +51,8 @@ namespace tls = vesk::std::sys::thread_locals;
 // Runs `body` on a new pthread and joins it.
 void run_on_thread(::std::function<void()> body) {
   pthread_t handle;
-  auto start = [](void *arg) -> void * {
-    (*static_cast<::std::function<void()> *>(arg))();
+  auto start = [](void* arg) -> void* {
+    (*static_cast<::std::function<void()>*>(arg))();
     return nullptr;
   };
   ASSERT_EQ(::pthread_create(&handle, nullptr, start, &body), 0);
@@ -69,16 +69,14 @@ enum class Mechanism { Glibc, FallbackList };
 class Destructors : public ::testing::TestWithParam<Mechanism> {
 protected:
   void SetUp() override {
-    if (GetParam() == Mechanism::FallbackList)
-      saved_ = tls::detail::replace_thread_atexit(nullptr);
+    if (GetParam() == Mechanism::FallbackList) saved_ = tls::detail::replace_thread_atexit(nullptr);
   }
   void TearDown() override {
-    if (GetParam() == Mechanism::FallbackList)
-      (void)tls::detail::replace_thread_atexit(saved_);
+    if (GetParam() == Mechanism::FallbackList) (void)tls::detail::replace_thread_atexit(saved_);
   }
   tls::detail::ThreadAtexitFn saved_ = nullptr;
 };
-::std::string mechanism_name(const ::testing::TestParamInfo<Mechanism> &param) {
+::std::string mechanism_name(const ::testing::TestParamInfo<Mechanism>& param) {
   return param.param == Mechanism::Glibc ? "Glibc" : "FallbackList";
 }
 
@@ -89,18 +87,17 @@ TEST(ThreadId, ThreadsThatOnlyAskForTheirIdGetDistinctOnesThatStay) {
   ::std::vector<pthread_t> handles(THREADS);
   ::std::vector<::std::pair<u64, u64>> seen(THREADS);
   for (int i = 0; i < THREADS; ++i) {
-    auto start = [](void *slot) -> void * {
-      auto *out = static_cast<::std::pair<u64, u64> *>(slot);
+    auto start = [](void* slot) -> void* {
+      auto* out = static_cast<::std::pair<u64, u64>*>(slot);
       out->first = thread::current_id().as_u64();
       out->second = thread::current_id().as_u64();
       return nullptr;
     };
     ASSERT_EQ(::pthread_create(&handles[i], nullptr, start, &seen[i]), 0);
   }
-  for (pthread_t h : handles)
-    ASSERT_EQ(::pthread_join(h, nullptr), 0);
+  for (pthread_t h : handles) ASSERT_EQ(::pthread_join(h, nullptr), 0);
   ::std::set<u64> ids;
-  for (const auto &[first, second] : seen) {
+  for (const auto& [first, second] : seen) {
     EXPECT_NE(first, 0u);
     EXPECT_EQ(first, second) << "a thread's id changed";
     ids.insert(first);
@@ -111,7 +108,7 @@ TEST(ThreadId, ThreadsThatOnlyAskForTheirIdGetDistinctOnesThatStay) {
 }
 
 TEST(ThreadId, ExhaustedCounterPanicsAndHandsOutNothing) {
-  auto &counter = thread::detail::thread_id_counter();
+  auto& counter = thread::detail::thread_id_counter();
   const u64 saved = counter.load();
   counter.store(::std::numeric_limits<u64>::max());
   VESK_EXPECT_PANIC(ThreadId::allocate(), "thread_test.cpp:[0-9]+:[0-9]+:\nfailed to generate unique thread ID: "
@@ -135,28 +132,27 @@ TEST(ThreadId, ThreadsRacingToTheirFirstHandleAndValueShareOneExitKey) {
   constexpr int THREADS = 16;
   ::std::atomic<int> ready{0};
   struct Slot {
-    ::std::atomic<int> *ready;
+    ::std::atomic<int>* ready;
     u64 handle_id = 0, id = 0;
   };
   ::std::vector<Slot> slots(THREADS, Slot{&ready});
   ::std::vector<pthread_t> handles(THREADS);
   for (int i = 0; i < THREADS; ++i) {
-    auto start = [](void *arg) -> void * {
-      auto *slot = static_cast<Slot *>(arg);
+    auto start = [](void* arg) -> void* {
+      auto* slot = static_cast<Slot*>(arg);
       slot->ready->fetch_add(1);
       while (slot->ready->load() < THREADS) {
       }
       slot->handle_id = thread::current().id().as_u64();
-      RACE_VALUE.with([](RaceValue &) {});
+      RACE_VALUE.with([](RaceValue&) {});
       slot->id = thread::current_id().as_u64();
       return nullptr;
     };
     ASSERT_EQ(::pthread_create(&handles[i], nullptr, start, &slots[i]), 0);
   }
-  for (pthread_t h : handles)
-    ASSERT_EQ(::pthread_join(h, nullptr), 0);
+  for (pthread_t h : handles) ASSERT_EQ(::pthread_join(h, nullptr), 0);
   ::std::set<u64> ids;
-  for (const Slot &slot : slots) {
+  for (const Slot& slot : slots) {
     EXPECT_EQ(slot.handle_id, slot.id);
     ids.insert(slot.id);
   }
@@ -245,7 +241,7 @@ TEST(ThreadHandle, NameWithNulPanicsAndRawPointersRoundTrip) {
                     "thread name may not contain interior null bytes: NulError\\(1, \\[97, 0, 98\\]\\)");
   Thread named = Thread::make(ThreadId::allocate(), alloc::string::String::from("raw"));
   const ThreadId id = named.id();
-  void *raw = ::std::move(named).into_raw();
+  void* raw = ::std::move(named).into_raw();
   Thread copy = Thread::clone_from_raw(raw);
   Thread back = Thread::from_raw(raw);
   EXPECT_TRUE(copy == back);
@@ -263,17 +259,15 @@ TEST(ThreadHandle, NameWithNulPanicsAndRawPointersRoundTrip) {
 struct Noted {
   ::std::string name;
   explicit Noted(::std::string n) : name(::std::move(n)) { ++INIT_CALLS; }
-  Noted(Noted &&other) noexcept : name(::std::move(other.name)) { other.name.clear(); }
-  Noted &operator=(Noted &&other) noexcept {
-    if (!name.empty())
-      EVENTS.push_back("replaced " + name);
+  Noted(Noted&& other) noexcept : name(::std::move(other.name)) { other.name.clear(); }
+  Noted& operator=(Noted&& other) noexcept {
+    if (!name.empty()) EVENTS.push_back("replaced " + name);
     name = ::std::move(other.name);
     other.name.clear();
     return *this;
   }
   ~Noted() {
-    if (!name.empty())
-      EVENTS.push_back("drop " + name);
+    if (!name.empty()) EVENTS.push_back("drop " + name);
   }
 };
 
@@ -290,21 +284,21 @@ VESK_THREAD_LOCAL(Toucher, TOUCHER);
 VESK_THREAD_LOCAL(int, PLAIN, 5);
 
 Toucher::~Toucher() {
-  LATE.with([](Noted &) {});
+  LATE.with([](Noted&) {});
   const Thread me = thread::current();
   EVENTS.push_back("toucher saw thread " + ::std::to_string(me.id().as_u64()));
-  EVENTS.push_back(TOUCHER.try_with([](Toucher &) {}).is_err() ? "own key refused" : "own key reachable");
+  EVENTS.push_back(TOUCHER.try_with([](Toucher&) {}).is_err() ? "own key refused" : "own key reachable");
 }
 
 TEST_P(Destructors, RunAtThreadExitMostRecentFirstAndValuesArePerThread) {
   EVENTS.clear();
-  FIRST.with([](Noted &n) { n.name = "main's first"; });
+  FIRST.with([](Noted& n) { n.name = "main's first"; });
   run_on_thread([] {
-    FIRST.with([](Noted &n) { EXPECT_EQ(n.name, "first") << "another thread's value leaked in"; });
-    SECOND.with([](Noted &) {});
+    FIRST.with([](Noted& n) { EXPECT_EQ(n.name, "first") << "another thread's value leaked in"; });
+    SECOND.with([](Noted&) {});
   });
   EXPECT_EQ(EVENTS, (::std::vector<::std::string>{"drop second", "drop first"}));
-  FIRST.with([](Noted &n) { EXPECT_EQ(n.name, "main's first"); });
+  FIRST.with([](Noted& n) { EXPECT_EQ(n.name, "main's first"); });
 }
 
 TEST_P(Destructors, DestructorsDuringTeardownGetAHandleAndTheirRegistrationsRun) {
@@ -314,7 +308,7 @@ TEST_P(Destructors, DestructorsDuringTeardownGetAHandleAndTheirRegistrationsRun)
     // No handle is made before teardown: the destructor's current() makes
     // it, and the exit guard releases it afterwards.
     id = thread::current_id().as_u64();
-    TOUCHER.with([](Toucher &) {});
+    TOUCHER.with([](Toucher&) {});
   });
   EXPECT_EQ(EVENTS, (::std::vector<::std::string>{"toucher saw thread " + ::std::to_string(id), "own key refused",
                                                   "drop late"}));
@@ -338,14 +332,14 @@ TEST_P(Destructors, AfterTheExitGuardTheHandleIsGoneButAnUnnamedOneHasTheSameId)
   EVENTS.clear();
   pthread_key_t key;
   ASSERT_EQ(::pthread_key_create(&key,
-                                 [](void *) {
+                                 [](void*) {
                                    seen.ran = true;
                                    seen.message = vesk::testing::catch_panic([] { (void)thread::current(); }).message;
                                    const Thread unnamed = thread::current_or_unnamed();
                                    seen.unnamed_id = unnamed.id().as_u64();
                                    seen.unnamed_name = name_of(unnamed.name());
                                    // A thread-local first touched now is still destroyed.
-                                   LATE.with([](Noted &n) { n.name = "touched in teardown"; });
+                                   LATE.with([](Noted& n) { n.name = "touched in teardown"; });
                                  }),
             0);
   run_on_thread([&] {
@@ -373,7 +367,7 @@ TEST(LocalKey, SetReplaceTakeAndGet) {
     SECOND.set(Noted("given"));
     r.inits_after_set = INIT_CALLS.load() - before - 1; // the argument's own construction
     r.replaced_old = SECOND.replace(Noted("newer")).name;
-    r.now = SECOND.with([](Noted &n) { return n.name; });
+    r.now = SECOND.with([](Noted& n) { return n.name; });
     r.plain = PLAIN.get();
     PLAIN.set(9);
     r.taken = PLAIN.take();
@@ -394,15 +388,15 @@ struct Recursive {
   explicit Recursive(int v) : value(v) {}
 };
 VESK_THREAD_LOCAL(Recursive, RECURSIVE);
-Recursive::Recursive() : value(RECURSIVE.with([](Recursive &r) { return r.value; })) {}
+Recursive::Recursive() : value(RECURSIVE.with([](Recursive& r) { return r.value; })) {}
 
 TEST(LocalKey, InitialiserReachingItsOwnKeyPanicsAndLeavesItUninitialised) {
   ::std::string message;
   int after = 0;
   run_on_thread([&] {
-    message = vesk::testing::catch_panic([] { RECURSIVE.with([](Recursive &) {}); }).message;
+    message = vesk::testing::catch_panic([] { RECURSIVE.with([](Recursive&) {}); }).message;
     RECURSIVE.set(Recursive(3));
-    after = RECURSIVE.with([](Recursive &r) { return r.value; });
+    after = RECURSIVE.with([](Recursive& r) { return r.value; });
   });
   EXPECT_EQ(message, "thread-local value accessed during its own initialisation");
   EXPECT_EQ(after, 3);
@@ -416,11 +410,11 @@ struct SelfReader {
 VESK_THREAD_LOCAL(SelfReader, SELF_READER);
 ::std::string SELF_READ_REPORT;
 SelfReader::~SelfReader() {
-  SELF_READ_REPORT = vesk::testing::catch_panic([] { SELF_READER.with([](SelfReader &) {}); }).report;
+  SELF_READ_REPORT = vesk::testing::catch_panic([] { SELF_READER.with([](SelfReader&) {}); }).report;
 }
 
 TEST(LocalKey, AccessDuringDestructionPanicsAtTheCallersLine) {
-  run_on_thread([] { SELF_READER.with([](SelfReader &) {}); });
+  run_on_thread([] { SELF_READER.with([](SelfReader&) {}); });
   EXPECT_NE(SELF_READ_REPORT.find("thread_test.cpp:"), ::std::string::npos) << SELF_READ_REPORT;
   EXPECT_NE(SELF_READ_REPORT.find("cannot access a Thread Local Storage value during or after destruction: "
                                   "AccessError\n"),
@@ -453,7 +447,7 @@ TEST(EagerStorage, ConstantOnFirstAccessDestroyedOnceThenRefused) {
 
 // A destructor that panics ends the process; the helper program does it.
 TEST(Destructors, PanicInADestructorAborts) {
-  for (const char *mechanism : {"glibc", "fallback"}) {
+  for (const char* mechanism : {"glibc", "fallback"}) {
     SCOPED_TRACE(mechanism);
     const auto result = vesk::testing::run_program("thread_local_cases", {"dtor_panics", mechanism});
     EXPECT_TRUE(result.killed_by(SIGABRT)) << result.status;

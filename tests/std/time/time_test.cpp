@@ -238,17 +238,16 @@ TEST(Sleep, RequestsAndInterruptions) {
 
 TEST(Sleep, OtherFailuresAreAssertionFailures) {
   run_script({{EINVAL, {}}});
-  const vesk::testing::Caught sleep_failed = vesk::testing::catch_panic(
-      [] { vesk::std::thread::detail::sleep_with(Duration::SECOND, &scripted_nanosleep); });
+  const vesk::testing::Caught sleep_failed =
+      vesk::testing::catch_panic([] { vesk::std::thread::detail::sleep_with(Duration::SECOND, &scripted_nanosleep); });
   EXPECT_EQ(sleep_failed.message, "assertion `left == right` failed\n  left: 22\n right: 4");
 
   run_script({{EINTR, {}}, {EINVAL, {}}});
   const vesk::testing::Caught until_failed = vesk::testing::catch_panic(
       [] { vesk::std::thread::detail::sleep_until_with(instant(5, 6), &scripted_nanosleep); });
-  EXPECT_EQ(until_failed.message,
-            "assertion `left == right` failed: timespec is in range,\n"
-            "                         clockid is valid and kernel should support it\n"
-            "  left: 22\n right: 0");
+  EXPECT_EQ(until_failed.message, "assertion `left == right` failed: timespec is in range,\n"
+                                  "                         clockid is valid and kernel should support it\n"
+                                  "  left: 22\n right: 0");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].flags, TIMER_ABSTIME);
   EXPECT_EQ(calls[1].sec, 5);
@@ -293,8 +292,8 @@ void count_signal(int) { signals_seen.fetch_add(1); }
 // Signals with a handler installed without SA_RESTART interrupt the sleep
 // with EINTR over and over; it must still last its full time.
 TEST(Sleep, OutlastsInterruptingSignals) {
-  struct sigaction action{};
-  struct sigaction previous{};
+  struct sigaction action {};
+  struct sigaction previous {};
   action.sa_handler = &count_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;

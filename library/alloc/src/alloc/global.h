@@ -31,16 +31,15 @@ extern "C" {
 [[VESK_NO_PLT, gnu::visibility("default")]] vesk::u8* __vesk_realloc(vesk::u8* ptr, vesk::usize old_size,
                                                                      vesk::usize align, vesk::usize new_size);
 [[VESK_NO_PLT, gnu::visibility("default"), gnu::malloc]] vesk::u8* __vesk_alloc_zeroed(vesk::usize size,
-                                                                                      vesk::usize align);
+                                                                                       vesk::usize align);
 // Does nothing. Generated code calls it before its first allocation so that
 // a program cannot link without this runtime's allocator.
 [[gnu::visibility("default")]] void __vesk_no_alloc_shim_is_unstable_v2();
 [[noreturn, gnu::cold, gnu::visibility("default")]] void __vesk_alloc_error_handler(vesk::usize size,
-                                                                                      vesk::usize align);
+                                                                                    vesk::usize align);
 // The handler of builds without this runtime's: a panic that does not
 // unwind, "memory allocation of {} bytes failed". The library never calls it.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void __vdl_alloc_error_handler(vesk::usize size,
-                                                                                     vesk::usize align);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void __vdl_alloc_error_handler(vesk::usize size, vesk::usize align);
 }
 } // namespace __veskc
 

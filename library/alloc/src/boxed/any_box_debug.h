@@ -9,7 +9,7 @@
 namespace vesk::core::fmt {
 
 template <> struct Debug<alloc::boxed::AnyBox> {
-  static Result fmt(const alloc::boxed::AnyBox &, Formatter &f) { return f.debug_struct("Any").finish_non_exhaustive(); }
+  static Result fmt(const alloc::boxed::AnyBox&, Formatter& f) { return f.debug_struct("Any").finish_non_exhaustive(); }
 };
 
 } // namespace vesk::core::fmt

@@ -51,9 +51,7 @@ namespace vesk::alloc::boxed {
 
 namespace detail {
 // Where the value of an empty class stands: it takes no heap block.
-template <usize Align> struct alignas(Align) ZeroSizedSlot {
-  u8 byte;
-};
+template <usize Align> struct alignas(Align) ZeroSizedSlot { u8 byte; };
 template <usize Align> inline ZeroSizedSlot<Align> ZERO_SIZED_SLOT{};
 
 // The block of `layout` (of a non-zero size), or the allocation-failure
@@ -95,7 +93,7 @@ public:
 
   // A T built from `args` in a new block.
   template <class... Args>
-    requires ::std::is_constructible_v<T, Args&&...>
+  requires ::std::is_constructible_v<T, Args&&...>
   static Box make(Args&&... args) {
     if constexpr (ZERO_SIZED) {
       T* value = ::new (static_cast<void*>(&detail::ZERO_SIZED_SLOT<alignof(T)>)) T(::std::forward<Args>(args)...);
@@ -123,11 +121,7 @@ public:
   ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // A new box holding a duplicate of the value.
-  Box clone() const
-    requires Cloneable<T>
-  {
-    return make(detail::duplicate_source(*ptr_));
-  }
+  Box clone() const requires Cloneable<T> { return make(detail::duplicate_source(*ptr_)); }
 
   T& get() const { return *ptr_; }
   T& operator*() const { return *ptr_; }
@@ -150,16 +144,11 @@ public:
   // The value, never to be destroyed or freed.
   T& leak() { return *::std::exchange(ptr_, nullptr); }
 
-  friend bool operator==(const Box& a, const Box& b)
-    requires requires(const T& x, const T& y) {
-      { x == y } -> ::std::convertible_to<bool>;
-    }
-  {
-    return *a.ptr_ == *b.ptr_;
+  friend bool operator==(const Box& a, const Box& b) requires requires(const T& x, const T& y) {
+    { x == y } -> ::std::convertible_to<bool>;
   }
-  friend auto operator<=>(const Box& a, const Box& b)
-    requires ::std::three_way_comparable<T>
-  {
+  { return *a.ptr_ == *b.ptr_; }
+  friend auto operator<=>(const Box& a, const Box& b) requires ::std::three_way_comparable<T> {
     return *a.ptr_ <=> *b.ptr_;
   }
 
@@ -189,9 +178,7 @@ public:
   using element_type = V;
 
   // A copy of the view's contents in a block of exactly its element count.
-  static Box from(V view)
-    requires Cloneable<Element>
-  {
+  static Box from(V view) requires Cloneable<Element> {
     const usize count = Traits::len(view);
     if (count == 0) return Box(detail::dangling<Element>(), 0);
     const Layout layout = layout_for(count);
@@ -222,11 +209,7 @@ public:
   ~Box() noexcept(NOTHROW_DROP) { reset(); }
 
   // Another block with a duplicate of each element.
-  Box clone() const
-    requires Cloneable<Element>
-  {
-    return from(get());
-  }
+  Box clone() const requires Cloneable<Element> { return from(get()); }
 
   V get() const { return Traits::from_raw_parts(ptr_, len_); }
   V operator*() const { return get(); }
@@ -240,11 +223,7 @@ public:
   // The first element's address, which `{:p}` shows.
   const Element* as_ptr() const { return ptr_; }
   // The elements for writing, in a boxed slice.
-  SliceMut<Element> as_mut_slice()
-    requires ::std::same_as<V, Slice<Element>>
-  {
-    return SliceMut<Element>(ptr_, len_);
-  }
+  SliceMut<Element> as_mut_slice() requires ::std::same_as<V, Slice<Element>> { return SliceMut<Element>(ptr_, len_); }
 
   // Gives the block to the caller; `from_raw_parts` takes it back.
   [[nodiscard]] RawParts<Element> into_raw_parts() {
@@ -266,29 +245,14 @@ public:
     const RawParts<Element> parts = into_raw_parts();
     return Traits::into_owned(vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len));
   }
-  typename Traits::Owned into_vec()
-    requires ::std::same_as<V, Slice<Element>>
-  {
-    return into_owned();
-  }
-  typename Traits::Owned into_string()
-    requires ::std::same_as<V, Str>
-  {
-    return into_owned();
-  }
-  typename Traits::Owned into_c_string()
-    requires ::std::same_as<V, core::ffi::CStr>
-  {
-    return into_owned();
-  }
+  typename Traits::Owned into_vec() requires ::std::same_as<V, Slice<Element>> { return into_owned(); }
+  typename Traits::Owned into_string() requires ::std::same_as<V, Str> { return into_owned(); }
+  typename Traits::Owned into_c_string() requires ::std::same_as<V, core::ffi::CStr> { return into_owned(); }
 
-  friend bool operator==(const Box& a, const Box& b)
-    requires requires(V x, V y) {
-      { x == y } -> ::std::convertible_to<bool>;
-    }
-  {
-    return a.get() == b.get();
+  friend bool operator==(const Box& a, const Box& b) requires requires(V x, V y) {
+    { x == y } -> ::std::convertible_to<bool>;
   }
+  { return a.get() == b.get(); }
 
 private:
   Box(Element* ptr, usize len) : ptr_(ptr), len_(len) {}
@@ -320,16 +284,14 @@ namespace vesk::core::fmt {
 
 // The value's (or view's) own form.
 template <class T> struct Debug<alloc::boxed::Box<T>> {
-  static Result fmt(const alloc::boxed::Box<T>& boxed, Formatter& f)
-    requires Implements<Debug, typename alloc::boxed::Box<T>::element_type>
-  {
+  static Result fmt(const alloc::boxed::Box<T>& boxed,
+                    Formatter& f) requires Implements<Debug, typename alloc::boxed::Box<T>::element_type> {
     return Debug<T>::fmt(boxed.get(), f);
   }
 };
 template <class T> struct Display<alloc::boxed::Box<T>> {
-  static Result fmt(const alloc::boxed::Box<T>& boxed, Formatter& f)
-    requires Implements<Display, typename alloc::boxed::Box<T>::element_type>
-  {
+  static Result fmt(const alloc::boxed::Box<T>& boxed,
+                    Formatter& f) requires Implements<Display, typename alloc::boxed::Box<T>::element_type> {
     return Display<T>::fmt(boxed.get(), f);
   }
 };

@@ -1,7 +1,7 @@
 #include "alloc/src/boxed/box_fn.h"
 
-#include "core/src/panicking/panicking.h"
 #include "core/src/panic/location.h"
+#include "core/src/panicking/panicking.h"
 #include "core/src/str/str.h"
 
 namespace vesk::alloc::boxed::detail {

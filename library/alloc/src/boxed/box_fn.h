@@ -53,8 +53,8 @@ public:
   constexpr BoxFn() = default;
 
   template <class F>
-    requires(!::std::same_as<::std::decay_t<F>, BoxFn> && ::std::is_invocable_r_v<R, const ::std::decay_t<F>&, Args...>)
-  static BoxFn make(F&& f) {
+  requires(!::std::same_as<::std::decay_t<F>, BoxFn> &&
+           ::std::is_invocable_r_v<R, const ::std::decay_t<F>&, Args...>) static BoxFn make(F&& f) {
     using Stored = ::std::decay_t<F>;
     if constexpr (::std::is_empty_v<Stored>) {
       void* slot = &boxed::detail::ZERO_SIZED_SLOT<alignof(Stored)>;
@@ -96,8 +96,7 @@ public:
   static void drop_raw(Raw raw) {
     if (raw.vtable == nullptr) return;
     raw.vtable->drop_in_place(raw.value);
-    if (raw.vtable->size != 0)
-      alloc::dealloc(static_cast<u8*>(raw.value), Layout{raw.vtable->size, raw.vtable->align});
+    if (raw.vtable->size != 0) alloc::dealloc(static_cast<u8*>(raw.value), Layout{raw.vtable->size, raw.vtable->align});
   }
 
 private:

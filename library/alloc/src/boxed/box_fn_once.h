@@ -30,8 +30,8 @@ template <class Signature> class BoxFnOnce;
 
 template <class R, class... Args> class BoxFnOnce<R(Args...)> {
   struct VTable {
-    R (*call)(void *value, Args... args);
-    void (*drop_in_place)(void *value);
+    R (*call)(void* value, Args... args);
+    void (*drop_in_place)(void* value);
     usize size; // 0: the value stands in a static slot and is never freed
     usize align;
   };
@@ -40,25 +40,25 @@ public:
   constexpr BoxFnOnce() = default;
 
   template <class F>
-    requires(!::std::same_as<::std::decay_t<F>, BoxFnOnce> && ::std::is_invocable_r_v<R, ::std::decay_t<F> &, Args...>)
-  static BoxFnOnce make(F &&f) {
+  requires(!::std::same_as<::std::decay_t<F>, BoxFnOnce> &&
+           ::std::is_invocable_r_v<R, ::std::decay_t<F>&, Args...>) static BoxFnOnce make(F&& f) {
     using Stored = ::std::decay_t<F>;
     if constexpr (::std::is_empty_v<Stored>) {
-      void *slot = &boxed::detail::ZERO_SIZED_SLOT<alignof(Stored)>;
+      void* slot = &boxed::detail::ZERO_SIZED_SLOT<alignof(Stored)>;
       ::new (slot) Stored(::std::forward<F>(f));
       return BoxFnOnce(slot, &TableOf<Stored>::table);
     } else {
       const Layout layout{sizeof(Stored), alignof(Stored)};
       boxed::detail::FreeOnUnwind guard{boxed::detail::allocate(layout), layout};
-      ::new (static_cast<void *>(guard.block)) Stored(::std::forward<F>(f));
-      void *value = ::std::exchange(guard.block, nullptr);
+      ::new (static_cast<void*>(guard.block)) Stored(::std::forward<F>(f));
+      void* value = ::std::exchange(guard.block, nullptr);
       return BoxFnOnce(value, &TableOf<Stored>::table);
     }
   }
 
-  BoxFnOnce(BoxFnOnce &&other) noexcept
+  BoxFnOnce(BoxFnOnce&& other) noexcept
       : value_(::std::exchange(other.value_, nullptr)), vtable_(::std::exchange(other.vtable_, nullptr)) {}
-  BoxFnOnce &operator=(BoxFnOnce &&other) noexcept {
+  BoxFnOnce& operator=(BoxFnOnce&& other) noexcept {
     if (this != &other) {
       reset();
       value_ = ::std::exchange(other.value_, nullptr);
@@ -66,8 +66,8 @@ public:
     }
     return *this;
   }
-  BoxFnOnce(const BoxFnOnce &) = delete;
-  BoxFnOnce &operator=(const BoxFnOnce &) = delete;
+  BoxFnOnce(const BoxFnOnce&) = delete;
+  BoxFnOnce& operator=(const BoxFnOnce&) = delete;
   ~BoxFnOnce() { reset(); }
 
   bool is_some() const { return vtable_ != nullptr; }
@@ -78,8 +78,8 @@ public:
     if (vtable_ == nullptr) [[unlikely]]
       detail::empty_box_fn_called();
     struct Release {
-      void *value;
-      const VTable *vtable;
+      void* value;
+      const VTable* vtable;
       ~Release() { drop(value, vtable); }
     } release{::std::exchange(value_, nullptr), ::std::exchange(vtable_, nullptr)};
     return release.vtable->call(release.value, ::std::forward<Args>(args)...);
@@ -87,24 +87,22 @@ public:
 
 private:
   template <class F> struct TableOf {
-    static R call(void *value, Args... args) { return (*static_cast<F *>(value))(::std::forward<Args>(args)...); }
-    static void drop_in_place(void *value) { static_cast<F *>(value)->~F(); }
+    static R call(void* value, Args... args) { return (*static_cast<F*>(value))(::std::forward<Args>(args)...); }
+    static void drop_in_place(void* value) { static_cast<F*>(value)->~F(); }
     static constexpr VTable table{&call, &drop_in_place, ::std::is_empty_v<F> ? 0 : sizeof(F), alignof(F)};
   };
 
-  BoxFnOnce(void *value, const VTable *vtable) : value_(value), vtable_(vtable) {}
-  static void drop(void *value, const VTable *vtable) {
+  BoxFnOnce(void* value, const VTable* vtable) : value_(value), vtable_(vtable) {}
+  static void drop(void* value, const VTable* vtable) {
     vtable->drop_in_place(value);
-    if (vtable->size != 0)
-      alloc::dealloc(static_cast<u8 *>(value), Layout{vtable->size, vtable->align});
+    if (vtable->size != 0) alloc::dealloc(static_cast<u8*>(value), Layout{vtable->size, vtable->align});
   }
   void reset() {
-    if (vtable_ != nullptr)
-      drop(::std::exchange(value_, nullptr), ::std::exchange(vtable_, nullptr));
+    if (vtable_ != nullptr) drop(::std::exchange(value_, nullptr), ::std::exchange(vtable_, nullptr));
   }
 
-  void *value_ = nullptr;
-  const VTable *vtable_ = nullptr;
+  void* value_ = nullptr;
+  const VTable* vtable_ = nullptr;
 };
 
 } // namespace vesk::alloc::boxed

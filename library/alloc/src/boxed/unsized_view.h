@@ -47,9 +47,7 @@ class CString;
 
 namespace vesk::alloc::boxed {
 
-template <class V> struct ViewTraits {
-  static constexpr bool unimplemented = true;
-};
+template <class V> struct ViewTraits { static constexpr bool unimplemented = true; };
 
 template <class V>
 concept UnsizedView = requires(V view, const typename ViewTraits<V>::Element* data, usize len) {

@@ -105,7 +105,7 @@ public:
   static Result<CString, NulError> make(Str text) { return make(text.as_bytes()); }
   // The vector's own storage with a NUL appended, shrunk to exact size;
   // NulError (with the vector) when it contains a NUL.
-  static Result<CString, NulError> make(vec::Vec<u8>&& bytes);
+  static Result<CString, NulError> make(vec::Vec<u8> && bytes);
   // The caller promises that `bytes` contains no NUL; appends one and
   // shrinks the storage to exact size.
   static CString from_vec_unchecked(vec::Vec<u8> bytes);
@@ -121,7 +121,7 @@ public:
   // measured again with a word-at-a-time scan.
   static CString from_raw(char* ptr);
 
-  CString(CString&& other) noexcept = default;
+  CString(CString && other) noexcept = default;
   CString& operator=(CString&& other) noexcept = default;
   CString(const CString&) = delete;
   CString& operator=(const CString&) = delete;
@@ -162,7 +162,7 @@ public:
   friend bool operator==(const CString& a, const CString& b) { return a.as_c_str() == b.as_c_str(); }
 
 private:
-  explicit CString(vec::Vec<u8>&& with_nul) : inner_(::std::move(with_nul)) {}
+  explicit CString(vec::Vec<u8> && with_nul) : inner_(::std::move(with_nul)) {}
 
   // The exact block for `length` bytes and the NUL, straight from the
   // allocator, with a vector's checks: a size past the largest object is a
@@ -177,7 +177,7 @@ private:
   }
   // Kept out of `make`'s hot path: the error holding the `length` copied
   // bytes of the block at `data` (which it adopts).
-  [[gnu::cold]] static Result<CString, NulError> nul_error(u8* data, usize length, usize position);
+  [[gnu::cold]] static Result<CString, NulError> nul_error(u8 * data, usize length, usize position);
 
   vec::Vec<u8> inner_; // the bytes and the NUL; capacity == len
 };

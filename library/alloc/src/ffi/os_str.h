@@ -78,7 +78,7 @@ class [[gnu::visibility("default")]] OsStr {
 public:
   constexpr OsStr() = default;
   // A literal, without its NUL.
-  template <usize N> OsStr(const char (&literal)[N]) : bytes_(reinterpret_cast<const u8*>(literal), N - 1) {}
+  template <usize N> OsStr(const char(&literal)[N]) : bytes_(reinterpret_cast<const u8*>(literal), N - 1) {}
   OsStr(Str text) : bytes_(reinterpret_cast<const u8*>(text.char_data()), text.len()) {}
   static constexpr OsStr from_bytes(Slice<u8> bytes) { return OsStr(bytes, 0); }
   static OsStr from_str(Str text) { return OsStr(text); }
@@ -143,7 +143,7 @@ public:
   static OsString from_string(string::String text) { return OsString(text.into_bytes()); }
   static OsString from(OsStr text) { return OsString(vec::Vec<u8>::from_slice(text.as_bytes())); }
 
-  OsString(OsString&& other) noexcept : core::fmt::Write(), bytes_(::std::move(other.bytes_)) {}
+  OsString(OsString && other) noexcept : core::fmt::Write(), bytes_(::std::move(other.bytes_)) {}
   OsString& operator=(OsString&& other) noexcept {
     bytes_ = ::std::move(other.bytes_);
     return *this;
@@ -189,7 +189,7 @@ public:
 
 private:
   friend struct boxed::ViewTraits<OsStr>;
-  explicit OsString(vec::Vec<u8>&& bytes) : bytes_(::std::move(bytes)) {}
+  explicit OsString(vec::Vec<u8> && bytes) : bytes_(::std::move(bytes)) {}
   vec::Vec<u8> bytes_;
 };
 

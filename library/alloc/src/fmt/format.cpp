@@ -42,8 +42,8 @@ usize estimated_capacity(core::fmt::Arguments args) {
 
 string::String format_inner(core::fmt::Arguments args) {
   string::String out = string::String::with_capacity(estimated_capacity(args));
-  core::fmt::write(out, args)
-      .expect("a formatting trait implementation returned an error when the underlying stream did not");
+  core::fmt::write(out, args).expect(
+      "a formatting trait implementation returned an error when the underlying stream did not");
   return out;
 }
 

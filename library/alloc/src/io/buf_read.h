@@ -28,8 +28,8 @@ public:
   virtual Result<Slice<u8>> fill_buf() = 0;
   // `amount` of the bytes fill_buf gave are used (at most their count).
   virtual void consume(usize amount) = 0;
-  virtual Result<usize> read_until(u8 delimiter, vec::Vec<u8>& buf);
-  virtual Result<usize> read_line(string::String& buf);
+  virtual Result<usize> read_until(u8 delimiter, vec::Vec<u8> & buf);
+  virtual Result<usize> read_line(string::String & buf);
 
 protected:
   BufRead() = default;

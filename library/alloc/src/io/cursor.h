@@ -48,13 +48,13 @@ namespace vesk::alloc::io::detail {
 // The reading operations over `bytes` at `*pos`; the cursors forward here.
 struct [[gnu::visibility("default")]] CursorReading {
   static Slice<u8> remaining(Slice<u8> bytes, u64 pos);
-  static Result<usize> read(Slice<u8> bytes, u64& pos, SliceMut<u8> out);
-  static Result<usize> read_vectored(Slice<u8> bytes, u64& pos, Slice<IoSliceMut> slices);
-  static Result<void> read_buf(Slice<u8> bytes, u64& pos, BorrowedBufCursor cursor);
-  static Result<void> read_exact(Slice<u8> bytes, u64& pos, SliceMut<u8> out);
-  static Result<usize> read_to_end(Slice<u8> bytes, u64& pos, vec::Vec<u8>& buf);
-  static Result<usize> read_to_string(Slice<u8> bytes, u64& pos, string::String& buf);
-  static void consume(Slice<u8> bytes, u64& pos, usize amount);
+  static Result<usize> read(Slice<u8> bytes, u64 & pos, SliceMut<u8> out);
+  static Result<usize> read_vectored(Slice<u8> bytes, u64 & pos, Slice<IoSliceMut> slices);
+  static Result<void> read_buf(Slice<u8> bytes, u64 & pos, BorrowedBufCursor cursor);
+  static Result<void> read_exact(Slice<u8> bytes, u64 & pos, SliceMut<u8> out);
+  static Result<usize> read_to_end(Slice<u8> bytes, u64 & pos, vec::Vec<u8> & buf);
+  static Result<usize> read_to_string(Slice<u8> bytes, u64 & pos, string::String & buf);
+  static void consume(Slice<u8> bytes, u64 & pos, usize amount);
 };
 
 inline constexpr core::io::StaticErrorMessage CURSOR_POSITION_TOO_LARGE{
@@ -62,8 +62,8 @@ inline constexpr core::io::StaticErrorMessage CURSOR_POSITION_TOO_LARGE{
 
 // The writing operations of a cursor over a growable vector.
 struct [[gnu::visibility("default")]] CursorVecWriting {
-  static Result<usize> write(vec::Vec<u8>& vec, u64& pos, Slice<u8> input);
-  static Result<usize> write_vectored(vec::Vec<u8>& vec, u64& pos, Slice<core::io::IoSlice> slices);
+  static Result<usize> write(vec::Vec<u8> & vec, u64 & pos, Slice<u8> input);
+  static Result<usize> write_vectored(vec::Vec<u8> & vec, u64 & pos, Slice<core::io::IoSlice> slices);
 };
 
 // Read and BufRead over a cursor whose inner value `bytes()` views.
@@ -84,9 +84,7 @@ public:
     return CursorReading::read_buf(bytes(), this->pos_, cursor);
   }
   Result<void> read_exact(SliceMut<u8> out) override { return CursorReading::read_exact(bytes(), this->pos_, out); }
-  Result<usize> read_to_end(vec::Vec<u8>& buf) override {
-    return CursorReading::read_to_end(bytes(), this->pos_, buf);
-  }
+  Result<usize> read_to_end(vec::Vec<u8>& buf) override { return CursorReading::read_to_end(bytes(), this->pos_, buf); }
   Result<usize> read_to_string(string::String& buf) override {
     return CursorReading::read_to_string(bytes(), this->pos_, buf);
   }
@@ -119,8 +117,7 @@ public:
   using ReadingCursor::ReadingCursor;
 };
 
-template <>
-class Cursor<SliceMut<u8>> final : public alloc::io::detail::ReadingCursor<SliceMut<u8>>, public Write {
+template <> class Cursor<SliceMut<u8>> final : public alloc::io::detail::ReadingCursor<SliceMut<u8>>, public Write {
 public:
   using ReadingCursor::ReadingCursor;
 

@@ -45,9 +45,9 @@ private:
 
 // A custom error of `kind` that owns `payload`.
 template <class E>
-  requires core::io::ErrorPayload<::std::decay_t<E>> && (!::std::is_convertible_v<E &&, Str>) &&
-           (!::std::is_same_v<::std::decay_t<E>, string::String>)
-core::io::Error new_error(ErrorKind kind, E&& payload) {
+requires core::io::ErrorPayload<::std::decay_t<E>> &&
+    (!::std::is_convertible_v<E&&, Str>)&&(!::std::is_same_v<::std::decay_t<E>, string::String>)core::io::Error
+    new_error(ErrorKind kind, E&& payload) {
   using T = ::std::decay_t<E>;
   u8* block = __veskc::__vesk_alloc(sizeof(T), alignof(T));
   if (block == nullptr) [[unlikely]]
@@ -68,7 +68,9 @@ inline core::io::Error from_nul_error([[maybe_unused]] ffi::NulError error) {
 }
 
 // new_error with the kind Other.
-template <class E> core::io::Error other(E&& payload) { return new_error(ErrorKind::Other, ::std::forward<E>(payload)); }
+template <class E> core::io::Error other(E&& payload) {
+  return new_error(ErrorKind::Other, ::std::forward<E>(payload));
+}
 
 } // namespace vesk::alloc::io
 
@@ -92,9 +94,7 @@ template <> struct Display<alloc::io::StringError> {
   static Result fmt(const alloc::io::StringError& error, Formatter& f) { return f.pad(error.as_str()); }
 };
 template <> struct Debug<alloc::io::StringError> {
-  static Result fmt(const alloc::io::StringError& error, Formatter& f) {
-    return Debug<Str>::fmt(error.as_str(), f);
-  }
+  static Result fmt(const alloc::io::StringError& error, Formatter& f) { return Debug<Str>::fmt(error.as_str(), f); }
 };
 
 } // namespace vesk::core::fmt

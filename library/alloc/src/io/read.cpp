@@ -89,7 +89,7 @@ Result<usize> default_read_to_end(Read& reader, vec::Vec<u8>& buf, Option<usize>
 
     u8* const window_start = buf.as_mut_ptr() + buf.len();
     const bool reuse_initialized = initialized_end > buf.len() && initialized_end - buf.len() > PROBE_SIZE;
-    const usize window_len = reuse_initialized ? initialized_end - buf.len()
+    const usize window_len = reuse_initialized         ? initialized_end - buf.len()
                              : spare() < max_read_size ? spare()
                                                        : max_read_size;
     BorrowedBuf window = reuse_initialized ? BorrowedBuf(SliceMut<u8>(window_start, window_len))
@@ -114,7 +114,7 @@ Result<usize> default_read_to_end(Read& reader, vec::Vec<u8>& buf, Option<usize>
         max_read_size = ::std::numeric_limits<usize>::max();
       else if (count == max_read_size)
         max_read_size = max_read_size > ::std::numeric_limits<usize>::max() / 2 ? ::std::numeric_limits<usize>::max()
-                                                                             : max_read_size * 2;
+                                                                                : max_read_size * 2;
     }
   }
 }

@@ -52,8 +52,8 @@ public:
   virtual Result<void> read_buf(BorrowedBufCursor cursor);
   virtual Result<void> read_exact(SliceMut<u8> bytes);
   virtual Result<void> read_buf_exact(BorrowedBufCursor cursor);
-  virtual Result<usize> read_to_end(vec::Vec<u8>& buf);
-  virtual Result<usize> read_to_string(string::String& buf);
+  virtual Result<usize> read_to_end(vec::Vec<u8> & buf);
+  virtual Result<usize> read_to_string(string::String & buf);
 
 protected:
   Read() = default;
@@ -98,8 +98,7 @@ inline constexpr usize PROBE_SIZE = 32;
 namespace detail {
 // The end of the append-to-string rule: `appended` is the result of an
 // operation that appended to the bytes of `buf` from `old_len` on.
-[[gnu::visibility("default")]] Result<usize> keep_if_utf8(string::String& buf, usize old_len,
-                                                          Result<usize> appended);
+[[gnu::visibility("default")]] Result<usize> keep_if_utf8(string::String& buf, usize old_len, Result<usize> appended);
 } // namespace detail
 
 // The append-to-string rule that read_to_string and read_line share:

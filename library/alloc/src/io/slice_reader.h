@@ -20,17 +20,19 @@ public:
   // they are consumed then.
   Result<void> read_exact(SliceMut<u8> bytes) override;
   // Appends everything left at once.
-  Result<usize> read_to_end(vec::Vec<u8>& buf) override;
+  Result<usize> read_to_end(vec::Vec<u8> & buf) override;
 
   Result<Slice<u8>> fill_buf() override { return Ok(remaining_); }
-  void consume(usize amount) override { remaining_ = remaining_.from(amount < remaining_.len() ? amount : remaining_.len()); }
+  void consume(usize amount) override {
+    remaining_ = remaining_.from(amount < remaining_.len() ? amount : remaining_.len());
+  }
 
   // The bytes not read yet.
   Slice<u8> remaining() const { return remaining_; }
 
 private:
   // Copies up to `count` bytes to `out` and consumes them.
-  usize take(u8* out, usize count);
+  usize take(u8 * out, usize count);
 
   Slice<u8> remaining_;
 };

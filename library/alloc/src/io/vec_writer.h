@@ -12,7 +12,7 @@ namespace vesk::alloc::io {
 
 class [[gnu::visibility("default")]] VecWriter final : public core::io::Write {
 public:
-  explicit VecWriter(vec::Vec<u8>& vec) : vec_(&vec) {}
+  explicit VecWriter(vec::Vec<u8> & vec) : vec_(&vec) {}
 
   core::io::Result<usize> write(Slice<u8> bytes) override;
   core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override;

@@ -16,7 +16,7 @@ namespace vesk::alloc::panicking {
 class [[gnu::visibility("default")]] PanicPayload {
 public:
   // The message, for reports.
-  virtual core::fmt::Result fmt(core::fmt::Formatter& f) = 0;
+  virtual core::fmt::Result fmt(core::fmt::Formatter & f) = 0;
   // Moves the value out as an owned box; called at most once.
   virtual boxed::AnyBox take_box() = 0;
   // Borrows the value.

@@ -26,7 +26,7 @@ Result<alloc::Layout, TryReserveError> layout_array(usize capacity, const Elemen
 } // namespace
 
 Result<RawVecInner, TryReserveError> RawVecInner::try_allocate_in(usize capacity, AllocInit init,
-                                                                   const ElementLayout& element) {
+                                                                  const ElementLayout& element) {
   if (element.size == 0) return Ok(dangling(element));
   const alloc::Layout layout = VESK_TRY(layout_array(capacity, element));
   if (layout.size == 0) return Ok(dangling(element));
@@ -68,8 +68,7 @@ Result<void, TryReserveError> RawVecInner::finish_grow(usize capacity, usize len
   return Ok();
 }
 
-Result<void, TryReserveError> RawVecInner::grow_amortized(usize len, usize additional,
-                                                          const ElementLayout& element) {
+Result<void, TryReserveError> RawVecInner::grow_amortized(usize len, usize additional, const ElementLayout& element) {
   // Growth is only asked for when the capacity is short; with zero-sized
   // elements the capacity is already the largest count there is.
   if (element.size == 0) return Err(TryReserveError::capacity_overflow());

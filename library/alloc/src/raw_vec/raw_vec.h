@@ -74,9 +74,7 @@ inline constexpr ElementLayout element_layout_of{sizeof(T), alignof(T),
 enum class AllocInit : u8 { Uninitialized, Zeroed };
 
 // The smallest capacity that growth from empty takes.
-constexpr usize min_non_zero_cap(usize element_size) {
-  return element_size == 1 ? 8 : element_size <= 1024 ? 4 : 1;
-}
+constexpr usize min_non_zero_cap(usize element_size) { return element_size == 1 ? 8 : element_size <= 1024 ? 4 : 1; }
 
 // Panics "capacity overflow".
 [[noreturn, gnu::cold, gnu::visibility("default")]] void capacity_overflow();
@@ -95,7 +93,7 @@ public:
   static RawVecInner with_capacity(usize capacity, AllocInit init, const ElementLayout& element);
   // Adopts a block of `capacity` elements from the allocator (the caller's
   // to give; null only when capacity is 0 or the elements take no room).
-  static RawVecInner from_raw_parts(u8* ptr, usize capacity) { return RawVecInner(capacity, ptr); }
+  static RawVecInner from_raw_parts(u8 * ptr, usize capacity) { return RawVecInner(capacity, ptr); }
   // The same, failures returned.
   static Result<RawVecInner, TryReserveError> try_allocate_in(usize capacity, AllocInit init,
                                                               const ElementLayout& element);
@@ -135,7 +133,7 @@ public:
   bool needs_to_grow(usize len, usize additional) const { return additional > capacity() - len; }
 
 private:
-  RawVecInner(usize cap, u8* ptr) : cap_(cap), ptr_(ptr) {}
+  RawVecInner(usize cap, u8 * ptr) : cap_(cap), ptr_(ptr) {}
   Result<void, TryReserveError> grow_amortized(usize len, usize additional, const ElementLayout& element);
   Result<void, TryReserveError> grow_exact(usize len, usize additional, const ElementLayout& element);
   Result<void, TryReserveError> finish_grow(usize capacity, usize len, const ElementLayout& element);

@@ -62,37 +62,28 @@ public:
 
   // A T built from `args` in a new block.
   template <class... Args>
-    requires(!UNSIZED && ::std::is_constructible_v<T, Args && ...>)
-  static CountedPtr make(Args&&... args) {
+  requires(!UNSIZED && ::std::is_constructible_v<T, Args&&...>) static CountedPtr make(Args&&... args) {
     return CountedPtr(Block::make_value(::std::forward<Args>(args)...), Extent{});
   }
   // A copy of the view's elements in a new block.
-  static CountedPtr from(T view)
-    requires(UNSIZED && boxed::Cloneable<Element>)
-  {
+  static CountedPtr from(T view) requires(UNSIZED&& boxed::Cloneable<Element>) {
     const usize count = boxed::ViewTraits<T>::len(view);
     return CountedPtr(Block::copy_elements(boxed::ViewTraits<T>::data(view), count), Extent{count});
   }
   // The vector's elements moved into a new block; the vector is left empty
   // and keeps its capacity. For elements that cannot be duplicated.
-  static CountedPtr from(vec::Vec<Element>&& items)
-    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
-  {
+  static CountedPtr from(vec::Vec<Element>&& items) requires(UNSIZED&& ::std::same_as<T, Slice<Element>>) {
     const usize count = items.len();
     return CountedPtr(Block::move_elements(items), Extent{count});
   }
   // The boxed value moved into a new block, once; the box's block is then
   // freed.
-  static CountedPtr from(boxed::Box<T> owner)
-    requires(!UNSIZED && ::std::is_move_constructible_v<T>)
-  {
+  static CountedPtr from(boxed::Box<T> owner) requires(!UNSIZED && ::std::is_move_constructible_v<T>) {
     return CountedPtr(Block::make_value(::std::move(*owner)), Extent{});
   }
   // The boxed view's elements moved into a new block (their bytes copied
   // when they may move so); the box's block is then freed.
-  static CountedPtr from(boxed::Box<T> owner)
-    requires UNSIZED
-  {
+  static CountedPtr from(boxed::Box<T> owner) requires UNSIZED {
     const boxed::RawParts<Element> parts = owner.into_raw_parts();
     vec::Vec<Element> items = vec::Vec<Element>::from_raw_parts(parts.ptr, parts.len, parts.len);
     return CountedPtr(Block::move_elements(items), Extent{parts.len});
@@ -141,26 +132,20 @@ public:
   static bool ptr_eq(const CountedPtr& a, const CountedPtr& b) { return a.block_ == b.block_; }
 
   // The value for writing when this is its only owner, strong or weak.
-  Option<T&> get_mut()
-    requires(!UNSIZED)
-  {
+  Option<T&> get_mut() requires(!UNSIZED) {
     if (!Counting::is_unique(block_)) return None;
     return *Block::elements(block_);
   }
   // A shared slice's elements for writing when this is the block's only
   // owner, strong or weak.
-  Option<SliceMut<Element>> get_mut()
-    requires(UNSIZED && ::std::same_as<T, Slice<Element>>)
-  {
+  Option<SliceMut<Element>> get_mut() requires(UNSIZED&& ::std::same_as<T, Slice<Element>>) {
     if (!Counting::is_unique(block_)) return None;
     return SliceMut<Element>(Block::elements(block_), extent_.len);
   }
   // The value for writing, made unique first: shared with other strong
   // owners, it is duplicated into a new block for this one; shared with Weak
   // handles only, it moves into a new block and they stop upgrading.
-  T& make_mut()
-    requires(!UNSIZED && boxed::Cloneable<T>)
-  {
+  T& make_mut() requires(!UNSIZED && boxed::Cloneable<T>) {
     T* value = Block::elements(block_);
     if (!Counting::claim_only_strong(block_)) {
       CountedPtr fresh = make(boxed::detail::duplicate_source(*value));
@@ -189,18 +174,14 @@ public:
   }
   // The value when this is its only strong owner (this handle is then
   // empty); otherwise this handle back.
-  Result<T, CountedPtr> try_unwrap()
-    requires(!UNSIZED)
-  {
+  Result<T, CountedPtr> try_unwrap() requires(!UNSIZED) {
     if (!Counting::claim_only_strong(block_)) return Err(::std::move(*this));
     return Ok(take_last());
   }
   // The value when this was its last strong owner; none otherwise. This
   // handle is empty afterwards either way. Of several owners calling it at
   // once, exactly one gets the value.
-  Option<T> into_inner()
-    requires(!UNSIZED)
-  {
+  Option<T> into_inner() requires(!UNSIZED) {
     if (!Counting::drop_strong(block_)) {
       block_ = nullptr;
       return None;
@@ -208,16 +189,13 @@ public:
     return Option<T>(take_last());
   }
 
-  friend bool operator==(const CountedPtr& a, const CountedPtr& b)
-    requires requires(typename Shape::Ref x, typename Shape::Ref y) {
-      { x == y } -> ::std::convertible_to<bool>;
-    }
-  {
-    return a.get() == b.get();
+  friend bool operator==(const CountedPtr& a, const CountedPtr& b) requires
+      requires(typename Shape::Ref x, typename Shape::Ref y) {
+    { x == y } -> ::std::convertible_to<bool>;
   }
-  friend auto operator<=>(const CountedPtr& a, const CountedPtr& b)
-    requires(!UNSIZED && ::std::three_way_comparable<T>)
-  {
+  { return a.get() == b.get(); }
+  friend auto operator<=>(const CountedPtr& a,
+                          const CountedPtr& b) requires(!UNSIZED && ::std::three_way_comparable<T>) {
     return a.get() <=> b.get();
   }
 
@@ -318,16 +296,12 @@ template <class T, class C> struct IsTriviallyRelocatable<alloc::rc::detail::Cou
 namespace vesk::core::fmt {
 
 template <class T, class C> struct Debug<alloc::rc::detail::CountedPtr<T, C>> {
-  static Result fmt(const alloc::rc::detail::CountedPtr<T, C>& shared, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const alloc::rc::detail::CountedPtr<T, C>& shared, Formatter& f) requires Implements<Debug, T> {
     return Debug<T>::fmt(shared.get(), f);
   }
 };
 template <class T, class C> struct Display<alloc::rc::detail::CountedPtr<T, C>> {
-  static Result fmt(const alloc::rc::detail::CountedPtr<T, C>& shared, Formatter& f)
-    requires Implements<Display, T>
-  {
+  static Result fmt(const alloc::rc::detail::CountedPtr<T, C>& shared, Formatter& f) requires Implements<Display, T> {
     return Display<T>::fmt(shared.get(), f);
   }
 };

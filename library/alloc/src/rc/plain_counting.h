@@ -33,9 +33,7 @@ struct PlainCounting {
 
   static usize strong_count(const Counts* counts) { return counts->strong; }
   static usize weak_count(const Counts* counts) { return counts->weak - 1; }
-  static usize weak_count_from_weak(const Counts* counts) {
-    return counts->strong == 0 ? 0 : counts->weak - 1;
-  }
+  static usize weak_count_from_weak(const Counts* counts) { return counts->strong == 0 ? 0 : counts->weak - 1; }
 
   static bool is_unique(Counts* counts) { return counts->strong == 1 && counts->weak == 1; }
   static bool claim_only_strong(Counts* counts) {

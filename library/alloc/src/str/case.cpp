@@ -291,8 +291,7 @@ String to_casefold_unnormalized(Str text) {
       out.as_mut_vec().push(ascii_case<AsciiCase::Lower>(byte));
       continue;
     }
-    push_mapping(out,
-                 core::unicode::conversions::to_casefold(Char::from_u32_unchecked(core::str::next_code_point(p))));
+    push_mapping(out, core::unicode::conversions::to_casefold(Char::from_u32_unchecked(core::str::next_code_point(p))));
   }
   return out;
 }

@@ -114,7 +114,7 @@ public:
   static String from_utf16le_lossy(Slice<u8> bytes);
   static String from_utf16be_lossy(Slice<u8> bytes);
 
-  String(String&& other) noexcept : core::fmt::Write(), vec_(::std::move(other.vec_)) {}
+  String(String && other) noexcept : core::fmt::Write(), vec_(::std::move(other.vec_)) {}
   String& operator=(String&& other) noexcept {
     vec_ = ::std::move(other.vec_);
     return *this;
@@ -232,7 +232,7 @@ public:
   // Keeps the characters for which `keep(c)` is true, in order; one pass,
   // each kept byte moved at most once. `keep` must not touch this String.
   // Should `keep` panic, the String keeps what it had accepted so far.
-  template <class Keep> void retain(Keep&& keep);
+  template <class Keep> void retain(Keep && keep);
 
   // The text sink: never fails. The arguments of `write_fmt` may view this
   // String's own text: the block they point into stays until the call
@@ -247,7 +247,7 @@ public:
 
 private:
   friend class Drain;
-  explicit String(Vec<u8>&& bytes) : vec_(::std::move(bytes)) {}
+  explicit String(Vec<u8> && bytes) : vec_(::std::move(bytes)) {}
 
   Vec<u8> vec_;
 };
@@ -259,7 +259,7 @@ private:
 // destroyed.
 class [[gnu::visibility("default")]] Drain {
 public:
-  Drain(Drain&& other) noexcept
+  Drain(Drain && other) noexcept
       : string_(other.string_), start_(other.start_), end_(other.end_), front_(other.front_), back_(other.back_) {
     other.string_ = nullptr;
   }
@@ -272,9 +272,7 @@ public:
   Option<Char> next();
   Option<Char> next_back();
   // The text not yet taken.
-  Str as_str() const {
-    return Str::from_utf8_unchecked(string_->vec_.as_ptr() + front_, back_ - front_);
-  }
+  Str as_str() const { return Str::from_utf8_unchecked(string_->vec_.as_ptr() + front_, back_ - front_); }
 
   // Range-for support: yields the remaining characters from the front.
   struct Sentinel {};
@@ -297,7 +295,7 @@ public:
 
 private:
   friend class String;
-  Drain(String& string, usize start, usize end)
+  Drain(String & string, usize start, usize end)
       : string_(&string), start_(start), end_(end), front_(start), back_(end) {}
 
   String* string_; // null once moved from

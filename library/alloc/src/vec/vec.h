@@ -88,17 +88,13 @@ public:
     return v;
   }
   // `length` zero bytes as elements, from the allocator's zeroed memory.
-  static Vec zeroed(usize length)
-    requires ::std::is_trivially_copyable_v<T>
-  {
+  static Vec zeroed(usize length) requires ::std::is_trivially_copyable_v<T> {
     Vec v(raw_vec::RawVec<T>::with_capacity_zeroed(length));
     v.len_ = length;
     return v;
   }
   // A copy of each element of `elements`, with capacity exactly their count.
-  static Vec from_slice(Slice<T> elements)
-    requires ::std::is_copy_constructible_v<T>
-  {
+  static Vec from_slice(Slice<T> elements) requires ::std::is_copy_constructible_v<T> {
     Vec v = with_capacity(elements.len());
     v.extend_from_slice(elements);
     return v;
@@ -125,11 +121,7 @@ public:
   ~Vec() noexcept(NOTHROW_DROP) { destroy_range(0, len()); }
 
   // A copy with capacity equal to the length.
-  Vec clone() const
-    requires ::std::is_copy_constructible_v<T>
-  {
-    return from_slice(as_slice());
-  }
+  Vec clone() const requires ::std::is_copy_constructible_v<T> { return from_slice(as_slice()); }
 
   usize len() const { return len_; }
   usize capacity() const { return buf_.capacity(); }
@@ -280,9 +272,7 @@ public:
 
   // Appends a copy of each element of `elements`, which may be a view of
   // this vector's own elements.
-  void extend_from_slice(Slice<T> elements)
-    requires ::std::is_copy_constructible_v<T>
-  {
+  void extend_from_slice(Slice<T> elements) requires ::std::is_copy_constructible_v<T> {
     const usize count = elements.len();
     const T* from = elements.data();
     if (buf_.needs_to_grow(len(), count)) [[unlikely]] {
@@ -325,7 +315,8 @@ public:
     Vec other = with_capacity(count);
     T* from = buf_.ptr() + at;
     if constexpr (BITWISE) {
-      if (count != 0) __builtin_memcpy(static_cast<void*>(other.buf_.ptr()), static_cast<const void*>(from), count * sizeof(T));
+      if (count != 0)
+        __builtin_memcpy(static_cast<void*>(other.buf_.ptr()), static_cast<const void*>(from), count * sizeof(T));
     } else {
       raw_vec::relocate_elements<T>(reinterpret_cast<u8*>(other.buf_.ptr()), reinterpret_cast<u8*>(from), count);
     }
@@ -365,8 +356,7 @@ public:
   // capacity) or destroyed those beyond it.
   void set_len(usize length) { len_ = length; }
 
-  friend bool operator==(const Vec& a, const Vec& b)
-    requires requires(const T& x, const T& y) { x == y; }
+  friend bool operator==(const Vec& a, const Vec& b) requires requires(const T& x, const T& y) { x == y; }
   {
     if (a.len_ != b.len_) return false;
     for (usize i = 0; i < a.len(); ++i)

@@ -7,9 +7,7 @@
 namespace vesk::core::fmt {
 
 template <class T> struct Debug<alloc::vec::Vec<T>> {
-  static Result fmt(const alloc::vec::Vec<T>& items, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const alloc::vec::Vec<T>& items, Formatter& f) requires Implements<Debug, T> {
     return Debug<slice::Slice<T>>::fmt(items.as_slice(), f);
   }
 };

@@ -1,7 +1,7 @@
 #include "alloc/src/wtf8/wtf8.h"
 
-#include "core/src/slice/memchr.h"
 #include "core/src/char/escape.h"
+#include "core/src/slice/memchr.h"
 #include "core/src/str/escape.h"
 
 namespace vesk::alloc::wtf8 {

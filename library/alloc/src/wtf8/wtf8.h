@@ -106,7 +106,7 @@ public:
   // An owned copy (capacity its length).
   Wtf8Buf to_owned() const;
   // Replaces the contents of `target` by these bytes, reusing its buffer.
-  void clone_into(Wtf8Buf& target) const;
+  void clone_into(Wtf8Buf & target) const;
   // A copy of the bytes in a block of exactly their length.
   boxed::Box<Wtf8> into_box() const;
   // A copy of the bytes in a new shared block.
@@ -135,7 +135,7 @@ public:
   // surrogate as its 3-byte sequence.
   static Wtf8Buf from_wide(Slice<u16> units);
 
-  Wtf8Buf(Wtf8Buf&&) noexcept = default;
+  Wtf8Buf(Wtf8Buf &&) noexcept = default;
   Wtf8Buf& operator=(Wtf8Buf&&) noexcept = default;
   Wtf8Buf(const Wtf8Buf&) = delete;
   Wtf8Buf& operator=(const Wtf8Buf&) = delete;
@@ -194,7 +194,7 @@ public:
 
 private:
   friend struct boxed::ViewTraits<Wtf8>;
-  Wtf8Buf(vec::Vec<u8>&& bytes, bool is_known_utf8) : bytes_(::std::move(bytes)), is_known_utf8_(is_known_utf8) {}
+  Wtf8Buf(vec::Vec<u8> && bytes, bool is_known_utf8) : bytes_(::std::move(bytes)), is_known_utf8_(is_known_utf8) {}
   void push_str_bytes(Str text) { bytes_.extend_from_slice(text.as_bytes()); }
   // The lead surrogate that ends the bytes, if any.
   Option<u32> final_lead_surrogate() const;

@@ -17,9 +17,7 @@
 namespace vesk::core::any {
 
 namespace detail {
-template <class T> struct TypeTag {
-  [[gnu::visibility("default")]] static inline const char tag = 0;
-};
+template <class T> struct TypeTag { [[gnu::visibility("default")]] static inline const char tag = 0; };
 } // namespace detail
 
 class TypeId {

@@ -10,7 +10,6 @@ bool has_avx512bw() {
   return has_avx2() && detect::is_detected(detect::Feature::avx512f) && detect::is_detected(detect::Feature::avx512bw);
 }
 
-
 VectorWidth widest_vector() {
   if (has_avx512bw()) return VectorWidth::Bytes64;
   if (has_avx2()) return VectorWidth::Bytes32;

@@ -22,20 +22,14 @@ namespace vesk::core::cell {
 
 template <class T> class Cell {
 public:
-  constexpr Cell()
-    requires ::std::is_default_constructible_v<T>
-      : value_() {}
+  constexpr Cell() requires ::std::is_default_constructible_v<T> : value_() {}
   explicit constexpr Cell(T value) : value_(::std::move(value)) {}
 
   Cell(const Cell&) = delete;
   Cell& operator=(const Cell&) = delete;
 
   // A copy of the value.
-  constexpr T get() const
-    requires ::std::is_copy_constructible_v<T>
-  {
-    return value_;
-  }
+  constexpr T get() const requires ::std::is_copy_constructible_v<T> { return value_; }
   // Stores `value`, destroying the old one.
   constexpr void set(T value) const { value_ = ::std::move(value); }
   // Stores `value` and gives back the old one.
@@ -45,11 +39,7 @@ public:
     return old;
   }
   // Gives back the value and leaves T's default in its place.
-  constexpr T take() const
-    requires ::std::is_default_constructible_v<T>
-  {
-    return replace(T());
-  }
+  constexpr T take() const requires ::std::is_default_constructible_v<T> { return replace(T()); }
   // Exchanges the values of two cells; swapping a cell with itself does
   // nothing.
   constexpr void swap(const Cell& other) const {
@@ -72,9 +62,8 @@ namespace vesk::core::fmt {
 
 // "Cell { value: 5 }", for copyable values.
 template <class T> struct Debug<core::cell::Cell<T>> {
-  static Result fmt(const core::cell::Cell<T>& cell, Formatter& f)
-    requires ::std::is_copy_constructible_v<T> && Implements<Debug, T>
-  {
+  static Result fmt(const core::cell::Cell<T>& cell,
+                    Formatter& f) requires ::std::is_copy_constructible_v<T> && Implements<Debug, T> {
     const T value = cell.get();
     return f.debug_struct("Cell").field("value", value).finish();
   }

@@ -5,9 +5,7 @@
 
 namespace vesk::core::cell {
 
-void panic_already_borrowed(const panic::Location& location) {
-  panicking::panic("RefCell already borrowed", location);
-}
+void panic_already_borrowed(const panic::Location& location) { panicking::panic("RefCell already borrowed", location); }
 
 void panic_already_mutably_borrowed(const panic::Location& location) {
   panicking::panic("RefCell already mutably borrowed", location);

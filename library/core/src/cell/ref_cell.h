@@ -165,9 +165,7 @@ private:
 
 template <class T> class RefCell {
 public:
-  constexpr RefCell()
-    requires ::std::is_default_constructible_v<T>
-      : value_(), flag_(0) {}
+  constexpr RefCell() requires ::std::is_default_constructible_v<T> : value_(), flag_(0) {}
   explicit constexpr RefCell(T value) : value_(::std::move(value)), flag_(0) {}
 
   RefCell(const RefCell&) = delete;
@@ -210,8 +208,7 @@ public:
   // Stores what `f` (T&) -> T makes from the current value and gives back
   // the old one. The cell stays exclusively borrowed while `f` runs, so `f`
   // cannot borrow it again.
-  template <class F>
-  T replace_with(F&& f, const panic::Location& location = panic::Location::caller()) const {
+  template <class F> T replace_with(F&& f, const panic::Location& location = panic::Location::caller()) const {
     RefMut<T> guard = borrow_mut(location);
     T replacement = f(*guard);
     T old = ::std::move(*guard);
@@ -219,9 +216,8 @@ public:
     return old;
   }
   // Gives back the value and leaves T's default in its place.
-  T take(const panic::Location& location = panic::Location::caller()) const
-    requires ::std::is_default_constructible_v<T>
-  {
+  T take(
+      const panic::Location& location = panic::Location::caller()) const requires ::std::is_default_constructible_v<T> {
     return replace(T(), location);
   }
   // Exchanges the values of two cells; both must be free (swapping a cell
@@ -273,25 +269,19 @@ template <> struct Debug<detail::BorrowedPlaceholder> {
 };
 
 template <class T> struct Debug<core::cell::RefCell<T>> {
-  static Result fmt(const core::cell::RefCell<T>& cell, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const core::cell::RefCell<T>& cell, Formatter& f) requires Implements<Debug, T> {
     auto guard = cell.try_borrow();
     if (guard.is_err()) return f.debug_struct("RefCell").field("value", detail::BorrowedPlaceholder{}).finish();
     return f.debug_struct("RefCell").field("value", *guard.value()).finish();
   }
 };
 template <class T> struct Debug<core::cell::Ref<T>> {
-  static Result fmt(const core::cell::Ref<T>& guard, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const core::cell::Ref<T>& guard, Formatter& f) requires Implements<Debug, T> {
     return Debug<T>::fmt(*guard, f);
   }
 };
 template <class T> struct Debug<core::cell::RefMut<T>> {
-  static Result fmt(const core::cell::RefMut<T>& guard, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const core::cell::RefMut<T>& guard, Formatter& f) requires Implements<Debug, T> {
     return Debug<T>::fmt(*guard, f);
   }
 };

@@ -49,15 +49,15 @@ template <> struct Display<character::CharTryFromError> {
   }
 };
 template <> struct Display<character::TryFromCharError> {
-  static Result fmt(const character::TryFromCharError&, Formatter& f) { return f.pad("unicode code point out of range"); }
+  static Result fmt(const character::TryFromCharError&, Formatter& f) {
+    return f.pad("unicode code point out of range");
+  }
 };
 template <> struct Display<character::ParseCharError> {
   static Result fmt(const character::ParseCharError& error, Formatter& f) {
     switch (error.kind()) {
-    case character::CharErrorKind::EmptyString:
-      return f.pad("cannot parse char from empty string");
-    case character::CharErrorKind::TooManyChars:
-      return f.pad("too many characters in string");
+    case character::CharErrorKind::EmptyString: return f.pad("cannot parse char from empty string");
+    case character::CharErrorKind::TooManyChars: return f.pad("too many characters in string");
     }
     __builtin_unreachable();
   }

@@ -63,10 +63,8 @@ Result Debug<character::TryFromCharError>::fmt(const character::TryFromCharError
 }
 Result Debug<character::CharErrorKind>::fmt(const character::CharErrorKind& kind, Formatter& f) {
   switch (kind) {
-  case character::CharErrorKind::EmptyString:
-    return f.write_str("EmptyString");
-  case character::CharErrorKind::TooManyChars:
-    return f.write_str("TooManyChars");
+  case character::CharErrorKind::EmptyString: return f.write_str("EmptyString");
+  case character::CharErrorKind::TooManyChars: return f.write_str("TooManyChars");
   }
   __builtin_unreachable();
 }

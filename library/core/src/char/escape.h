@@ -135,24 +135,18 @@ struct EscapeDebugExtArgs {
 constexpr EscapeDebug escape_debug_ext(Char c, EscapeDebugExtArgs args) {
   const u32 code = c.to_u32();
   switch (code) {
-  case '\0':
-    return EscapeDebug::sequence(detail::EscapeBuffer::backslash('0'));
-  case '\t':
-    return EscapeDebug::sequence(detail::EscapeBuffer::backslash('t'));
-  case '\n':
-    return EscapeDebug::sequence(detail::EscapeBuffer::backslash('n'));
-  case '\r':
-    return EscapeDebug::sequence(detail::EscapeBuffer::backslash('r'));
-  case '\\':
-    return EscapeDebug::sequence(detail::EscapeBuffer::backslash('\\'));
+  case '\0': return EscapeDebug::sequence(detail::EscapeBuffer::backslash('0'));
+  case '\t': return EscapeDebug::sequence(detail::EscapeBuffer::backslash('t'));
+  case '\n': return EscapeDebug::sequence(detail::EscapeBuffer::backslash('n'));
+  case '\r': return EscapeDebug::sequence(detail::EscapeBuffer::backslash('r'));
+  case '\\': return EscapeDebug::sequence(detail::EscapeBuffer::backslash('\\'));
   case '"':
     if (args.escape_double_quote) return EscapeDebug::sequence(detail::EscapeBuffer::backslash('"'));
     return EscapeDebug::printable(c);
   case '\'':
     if (args.escape_single_quote) return EscapeDebug::sequence(detail::EscapeBuffer::backslash('\''));
     return EscapeDebug::printable(c);
-  default:
-    break;
+  default: break;
   }
   if (code >= 0x20 && code <= 0x7E) return EscapeDebug::printable(c);
   if (code < 0x80) return EscapeDebug::sequence(detail::EscapeBuffer::unicode(code));
@@ -167,18 +161,13 @@ constexpr EscapeDebug escape_debug(Char c) {
 constexpr EscapeUnicode escape_unicode(Char c) { return EscapeUnicode(c); }
 constexpr EscapeDefault escape_default(Char c) {
   switch (c.to_u32()) {
-  case '\t':
-    return EscapeDefault(detail::EscapeBuffer::backslash('t'));
-  case '\r':
-    return EscapeDefault(detail::EscapeBuffer::backslash('r'));
-  case '\n':
-    return EscapeDefault(detail::EscapeBuffer::backslash('n'));
+  case '\t': return EscapeDefault(detail::EscapeBuffer::backslash('t'));
+  case '\r': return EscapeDefault(detail::EscapeBuffer::backslash('r'));
+  case '\n': return EscapeDefault(detail::EscapeBuffer::backslash('n'));
   case '\\':
   case '\'':
-  case '"':
-    return EscapeDefault(detail::EscapeBuffer::backslash(static_cast<u8>(c.to_u32())));
-  default:
-    break;
+  case '"': return EscapeDefault(detail::EscapeBuffer::backslash(static_cast<u8>(c.to_u32())));
+  default: break;
   }
   if (c.to_u32() >= 0x20 && c.to_u32() <= 0x7E) {
     detail::EscapeBuffer b{{static_cast<u8>(c.to_u32())}, 0, 1};

@@ -93,7 +93,9 @@ class CaseMappingIter {
 public:
   explicit constexpr CaseMappingIter(unicode::conversions::CaseMapping mapping)
       : chars_{mapping.chars[0], mapping.chars[1], mapping.chars[2]}, start_(0),
-        end_(mapping.chars[2].to_u32() != 0 ? 3 : mapping.chars[1].to_u32() != 0 ? 2 : 1) {}
+        end_(mapping.chars[2].to_u32() != 0   ? 3
+             : mapping.chars[1].to_u32() != 0 ? 2
+                                              : 1) {}
 
   constexpr option::Option<Char> next() {
     if (start_ == end_) return option::None;

@@ -105,8 +105,8 @@ template <class T> Option<T> ErrorRef::request_value() const {
 // It must be safe to share and send between threads, as the Error that
 // holds it may move to another thread.
 template <class T>
-concept ErrorPayload = ::std::is_move_constructible_v<T> && fmt::Implements<fmt::Display, T> &&
-                       fmt::Implements<fmt::Debug, T>;
+concept ErrorPayload =
+    ::std::is_move_constructible_v<T> && fmt::Implements<fmt::Display, T> && fmt::Implements<fmt::Debug, T>;
 
 namespace detail {
 

@@ -43,8 +43,7 @@ public:
   }
   // The same, computing the value only when it is wanted.
   template <class T, class F>
-    requires ::std::is_invocable_r_v<T, F&>
-  Request& provide_value_with(F&& make) {
+  requires ::std::is_invocable_r_v<T, F&> Request& provide_value_with(F&& make) {
     if (Option<T>* slot = open_value_slot<T>()) slot->emplace(make());
     return *this;
   }

@@ -57,8 +57,7 @@ public:
   friend constexpr bool operator==(const FromBytesWithNulError&, const FromBytesWithNulError&) = default;
 
 private:
-  constexpr FromBytesWithNulError(FromBytesWithNulErrorKind kind, usize position)
-      : position_(position), kind_(kind) {}
+  constexpr FromBytesWithNulError(FromBytesWithNulErrorKind kind, usize position) : position_(position), kind_(kind) {}
   usize position_;
   FromBytesWithNulErrorKind kind_;
 };
@@ -75,7 +74,7 @@ public:
   constexpr CStr() : ptr_(""), len_(1) {}
   // A string literal; an interior NUL is a compile error. The literal's own
   // terminator is the NUL.
-  template <usize N> consteval CStr(const char (&literal)[N]) : ptr_(literal), len_(N) {
+  template <usize N> consteval CStr(const char(&literal)[N]) : ptr_(literal), len_(N) {
     for (usize i = 0; i + 1 < N; ++i)
       if (literal[i] == '\0') detail::c_string_literal_contains_an_interior_nul();
   }
@@ -108,9 +107,7 @@ public:
   Result<Str, Utf8Error> to_str() const;
 
   // Bytewise; the NUL sorts before every other byte, so a prefix comes first.
-  friend bool operator==(CStr a, CStr b) {
-    return a.len_ == b.len_ && __builtin_memcmp(a.ptr_, b.ptr_, a.len_) == 0;
-  }
+  friend bool operator==(CStr a, CStr b) { return a.len_ == b.len_ && __builtin_memcmp(a.ptr_, b.ptr_, a.len_) == 0; }
 
 private:
   constexpr CStr(const char* ptr, usize len_with_nul) : ptr_(ptr), len_(len_with_nul) {}

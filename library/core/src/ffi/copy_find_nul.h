@@ -22,7 +22,8 @@ namespace detail {
 using Bytes16 = u8 __attribute__((vector_size(16)));
 // Bit i set when byte i of `v` is zero.
 inline u32 zero_bits_16(Bytes16 v) {
-  return static_cast<u32>(__builtin_ia32_pmovmskb128(reinterpret_cast<char __attribute__((vector_size(16)))>(v == Bytes16{})));
+  return static_cast<u32>(
+      __builtin_ia32_pmovmskb128(reinterpret_cast<char __attribute__((vector_size(16)))>(v == Bytes16{})));
 }
 } // namespace detail
 

@@ -59,9 +59,7 @@ inline constexpr u8 PRECISION_IS_INDEX = 0x20;
 class Arguments {
 public:
   // The plain form: one static text, no placeholders.
-  static constexpr Arguments from_str(str::Str text) {
-    return Arguments(text.char_data(), 2 * text.len() + 1);
-  }
+  static constexpr Arguments from_str(str::Str text) { return Arguments(text.char_data(), 2 * text.len() + 1); }
   // A template and its argument entries (8-byte aligned, so bit 0 is free).
   static Arguments from_template(const u8* bytes, const ArgumentEntry* entries) {
     return Arguments(bytes, reinterpret_cast<usize>(entries));

@@ -39,8 +39,10 @@ namespace vesk::core::fmt {
 // whose type has Debug; it borrows the value, so it must not outlive it.
 struct DebugRef {
   template <class T>
-    requires(!::std::is_same_v<::std::remove_cvref_t<T>, DebugRef>) && Implements<Debug, ::std::remove_cvref_t<T>>
-  constexpr DebugRef(const T& v) : value(&v), fmt(&erased_fmt<Debug, ::std::remove_cvref_t<T>>) {}
+  requires(!::std::is_same_v<::std::remove_cvref_t<T>, DebugRef>) &&
+      Implements<Debug, ::std::remove_cvref_t<T>> constexpr DebugRef(const T& v)
+      : value(&v),
+  fmt(&erased_fmt<Debug, ::std::remove_cvref_t<T>>) {}
 
   const void* value;
   Result (*fmt)(const void* value, Formatter& f);
@@ -55,7 +57,7 @@ template <> struct Debug<DebugRef> {
 // value of a map entry share it; a new adapter usually starts on a new line.
 class [[gnu::visibility("default")]] PadAdapter final : public Write {
 public:
-  PadAdapter(Write& inner, bool& on_newline) : inner_(&inner), on_newline_(&on_newline) {}
+  PadAdapter(Write & inner, bool& on_newline) : inner_(&inner), on_newline_(&on_newline) {}
 
   // Splits `text` after each '\n'; a piece that starts a line gets the
   // indentation first. Texts longer than 15 bytes are searched a word at a
@@ -86,7 +88,7 @@ public:
 
 private:
   friend class Formatter;
-  DebugStruct(Formatter& f, str::Str name);
+  DebugStruct(Formatter & f, str::Str name);
   Formatter* fmt_;
   Result result_;
   bool has_fields_ = false;
@@ -105,7 +107,7 @@ public:
 
 private:
   friend class Formatter;
-  DebugTuple(Formatter& f, str::Str name);
+  DebugTuple(Formatter & f, str::Str name);
   Formatter* fmt_;
   Result result_;
   usize fields_ = 0;
@@ -200,7 +202,7 @@ public:
 
 private:
   friend class Formatter;
-  explicit DebugMap(Formatter& f);
+  explicit DebugMap(Formatter & f);
   Result finish(const panic::Location* at);
   Result finish_non_exhaustive(const panic::Location* at);
   Formatter* fmt_;
@@ -226,18 +228,16 @@ template <> struct Debug<detail::Unit> {
 
 // Debug of the vocabulary types.
 template <class T> struct Debug<option::Option<T>> {
-  static Result fmt(const option::Option<T>& value, Formatter& f)
-    requires Implements<Debug, ::std::remove_cvref_t<T>>
-  {
+  static Result fmt(const option::Option<T>& value, Formatter& f) requires Implements<Debug, ::std::remove_cvref_t<T>> {
     if (!value.is_some()) return f.write_str("None");
     return f.debug_tuple_field1_finish("Some", DebugRef(*value));
   }
 };
 
 template <class T, class E> struct Debug<result::Result<T, E>> {
-  static Result fmt(const result::Result<T, E>& value, Formatter& f)
-    requires(::std::is_void_v<T> || Implements<Debug, T>) && Implements<Debug, E>
-  {
+  static Result fmt(const result::Result<T, E>& value,
+                    Formatter& f) requires(::std::is_void_v<T> || Implements<Debug, T>) &&
+      Implements<Debug, E> {
     if (value.is_err()) return f.debug_tuple_field1_finish("Err", DebugRef(value.error()));
     if constexpr (::std::is_void_v<T>) {
       return f.debug_tuple_field1_finish("Ok", DebugRef(detail::Unit{}));
@@ -248,16 +248,12 @@ template <class T, class E> struct Debug<result::Result<T, E>> {
 };
 
 template <class T> struct Debug<slice::Slice<T>> {
-  static Result fmt(const slice::Slice<T>& items, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const slice::Slice<T>& items, Formatter& f) requires Implements<Debug, T> {
     return f.debug_list().entries(items).finish();
   }
 };
 template <class T> struct Debug<slice::SliceMut<T>> {
-  static Result fmt(const slice::SliceMut<T>& items, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const slice::SliceMut<T>& items, Formatter& f) requires Implements<Debug, T> {
     return Debug<slice::Slice<T>>::fmt(items.as_slice(), f);
   }
 };

@@ -30,20 +30,16 @@ template <class T> struct DisplayVTableOf {
 
 // The Display-only table of T.
 template <class T>
-  requires Implements<Display, T>
-constexpr const DisplayVTable* display_vtable_of() {
-  return &detail::DisplayVTableOf<T>::table;
-}
+requires Implements<Display, T>
+constexpr const DisplayVTable* display_vtable_of() { return &detail::DisplayVTableOf<T>::table; }
 
 // A borrowed displayable value; formats as the value itself.
 class DisplayRef {
 public:
   constexpr DisplayRef(const void* data, const DisplayVTable* vtable) : data_(data), vtable_(vtable) {}
   template <class T>
-    requires Implements<Display, T>
-  static constexpr DisplayRef of(const T& value) {
-    return DisplayRef(&value, display_vtable_of<T>());
-  }
+  requires Implements<Display, T>
+  static constexpr DisplayRef of(const T& value) { return DisplayRef(&value, display_vtable_of<T>()); }
 
   constexpr const void* data() const { return data_; }
   constexpr const DisplayVTable* vtable() const { return vtable_; }

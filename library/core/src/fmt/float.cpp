@@ -74,8 +74,8 @@ template <class T> Result decimal_exact(Formatter& f, T value, bool sign_plus, u
     // Short precisions of values near 1: the whole text in one step, with
     // room for the sign before it.
     u8 buffer[1 + flt2dec::small_exact::MAX_FIXED_LEN];
-    const Option<usize> start =
-        flt2dec::small_exact::format_fixed(decoded.category.decoded, precision, SliceMut<u8>(buffer + 1, sizeof buffer - 1));
+    const Option<usize> start = flt2dec::small_exact::format_fixed(decoded.category.decoded, precision,
+                                                                   SliceMut<u8>(buffer + 1, sizeof buffer - 1));
     if (start.is_some()) {
       u8* text = buffer + 1 + *start;
       const auto length = static_cast<usize>(buffer + sizeof buffer - text);
@@ -110,19 +110,18 @@ template <class T> Result exponential_exact(Formatter& f, T value, bool sign_plu
 
 } // namespace
 
-#define VESK_FLOAT_WORKERS(T)                                                                                     \
-  Result float_to_decimal_common_shortest(Formatter& f, T value, bool sign_plus, usize min_precision) {          \
-    return decimal_shortest(f, value, sign_plus, min_precision);                                                  \
-  }                                                                                                               \
-  Result float_to_decimal_common_exact(Formatter& f, T value, bool sign_plus, usize precision) {                 \
-    return decimal_exact(f, value, sign_plus, precision);                                                         \
-  }                                                                                                               \
-  Result float_to_exponential_common_shortest(Formatter& f, T value, bool sign_plus, Letter letter) {            \
-    return exponential_shortest(f, value, sign_plus, letter);                                                     \
-  }                                                                                                               \
-  Result float_to_exponential_common_exact(Formatter& f, T value, bool sign_plus, usize precision,               \
-                                           Letter letter) {                                                       \
-    return exponential_exact(f, value, sign_plus, precision, letter);                                             \
+#define VESK_FLOAT_WORKERS(T)                                                                                          \
+  Result float_to_decimal_common_shortest(Formatter& f, T value, bool sign_plus, usize min_precision) {                \
+    return decimal_shortest(f, value, sign_plus, min_precision);                                                       \
+  }                                                                                                                    \
+  Result float_to_decimal_common_exact(Formatter& f, T value, bool sign_plus, usize precision) {                       \
+    return decimal_exact(f, value, sign_plus, precision);                                                              \
+  }                                                                                                                    \
+  Result float_to_exponential_common_shortest(Formatter& f, T value, bool sign_plus, Letter letter) {                  \
+    return exponential_shortest(f, value, sign_plus, letter);                                                          \
+  }                                                                                                                    \
+  Result float_to_exponential_common_exact(Formatter& f, T value, bool sign_plus, usize precision, Letter letter) {    \
+    return exponential_exact(f, value, sign_plus, precision, letter);                                                  \
   }
 VESK_FLOAT_WORKERS(f16)
 VESK_FLOAT_WORKERS(f32)

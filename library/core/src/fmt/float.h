@@ -34,14 +34,14 @@ enum class Letter : u8 { Lower, Upper };
 // The four workers, one set per type. `sign_plus` is the formatter's '+'
 // flag; `min_precision` is the least number of fractional digits of the
 // shortest fixed form (0 for Display, 1 for Debug).
-#define VESK_FLOAT_WORKERS(T)                                                                                     \
-  [[gnu::visibility("default")]] Result float_to_decimal_common_shortest(Formatter& f, T value, bool sign_plus,  \
-                                                                         usize min_precision);                    \
-  [[gnu::visibility("default")]] Result float_to_decimal_common_exact(Formatter& f, T value, bool sign_plus,     \
-                                                                      usize precision);                           \
-  [[gnu::visibility("default")]] Result float_to_exponential_common_shortest(Formatter& f, T value,              \
-                                                                             bool sign_plus, Letter letter);      \
-  [[gnu::visibility("default")]] Result float_to_exponential_common_exact(Formatter& f, T value, bool sign_plus, \
+#define VESK_FLOAT_WORKERS(T)                                                                                          \
+  [[gnu::visibility("default")]] Result float_to_decimal_common_shortest(Formatter& f, T value, bool sign_plus,        \
+                                                                         usize min_precision);                         \
+  [[gnu::visibility("default")]] Result float_to_decimal_common_exact(Formatter& f, T value, bool sign_plus,           \
+                                                                      usize precision);                                \
+  [[gnu::visibility("default")]] Result float_to_exponential_common_shortest(Formatter& f, T value, bool sign_plus,    \
+                                                                             Letter letter);                           \
+  [[gnu::visibility("default")]] Result float_to_exponential_common_exact(Formatter& f, T value, bool sign_plus,       \
                                                                           usize precision, Letter letter);
 VESK_FLOAT_WORKERS(f16)
 VESK_FLOAT_WORKERS(f32)
@@ -77,7 +77,8 @@ template <class T> Result display(T value, Formatter& f) {
 template <class T> Result debug(T value, Formatter& f) {
   const Option<u16> precision = f.precision();
   if (precision.is_some()) return float_to_decimal_common_exact(f, value, f.sign_plus(), *precision);
-  if (debug_wants_exponential(value)) return float_to_exponential_common_shortest(f, value, f.sign_plus(), Letter::Lower);
+  if (debug_wants_exponential(value))
+    return float_to_exponential_common_shortest(f, value, f.sign_plus(), Letter::Lower);
   return float_to_decimal_common_shortest(f, value, f.sign_plus(), 1);
 }
 
@@ -94,24 +95,24 @@ template <class T> Result exponential(T value, Letter letter, Formatter& f) {
 namespace vesk::core::fmt {
 
 template <class T>
-  requires float_fmt::detail::Float<T>
+requires float_fmt::detail::Float<T>
 struct Display<T> {
   static Result fmt(T value, Formatter& f) { return float_fmt::detail::display(value, f); }
 };
 template <class T>
-  requires float_fmt::detail::Float<T>
+requires float_fmt::detail::Float<T>
 struct Debug<T> {
   static Result fmt(T value, Formatter& f) { return float_fmt::detail::debug(value, f); }
 };
 template <class T>
-  requires float_fmt::detail::Float<T>
+requires float_fmt::detail::Float<T>
 struct LowerExp<T> {
   static Result fmt(T value, Formatter& f) {
     return float_fmt::detail::exponential(value, float_fmt::Letter::Lower, f);
   }
 };
 template <class T>
-  requires float_fmt::detail::Float<T>
+requires float_fmt::detail::Float<T>
 struct UpperExp<T> {
   static Result fmt(T value, Formatter& f) {
     return float_fmt::detail::exponential(value, float_fmt::Letter::Upper, f);

@@ -74,14 +74,15 @@ template <class T> struct FormatterHeader {
   using name = void;
 };
 template <class T>
-  requires((::std::is_integral_v<T> && !::std::is_same_v<T, bool>) || ::std::is_same_v<T, u128> ||
-           ::std::is_same_v<T, i128>)
-struct FormatterHeader<T> {
+requires((::std::is_integral_v<T> && !::std::is_same_v<T, bool>) || ::std::is_same_v<T, u128> ||
+         ::std::is_same_v<T, i128>) struct FormatterHeader<T> {
   static constexpr bool provides(Interface interface) { return interface != Interface::Pointer; }
   using name = include::vesk_fmt_h;
 };
 template <usize N> struct FormatterHeader<char[N]> {
-  static constexpr bool provides(Interface interface) { return interface == Interface::Display || interface == Interface::Debug; }
+  static constexpr bool provides(Interface interface) {
+    return interface == Interface::Display || interface == Interface::Debug;
+  }
   using name = include::vesk_fmt_h;
 };
 template <class T> struct FormatterHeader<alloc::vec::Vec<T>> {
@@ -100,49 +101,36 @@ template <class K, class V, class O> struct FormatterHeader<alloc::collections::
 template <FormatString S, usize ArgumentCount>
 inline constexpr Parsed<S.length> parsed = parse<S.length>(S.text, ArgumentCount);
 
-template <usize Length> struct ByteArray {
-  u8 bytes[Length];
-};
+template <usize Length> struct ByteArray { u8 bytes[Length]; };
 
 // The exact-size template, copied out of the parse result.
 template <FormatString S, usize ArgumentCount> consteval auto template_of() {
-  constexpr usize length = parsed<S, ArgumentCount>.is_plain() ? parsed<S, ArgumentCount>.text_len
-                                                                : parsed<S, ArgumentCount>.byte_len;
+  constexpr usize length =
+      parsed<S, ArgumentCount>.is_plain() ? parsed<S, ArgumentCount>.text_len : parsed<S, ArgumentCount>.byte_len;
   ByteArray<length == 0 ? 1 : length> out{};
   for (usize k = 0; k < length; ++k)
     out.bytes[k] = parsed<S, ArgumentCount>.is_plain() ? static_cast<u8>(parsed<S, ArgumentCount>.text[k])
-                                                        : parsed<S, ArgumentCount>.bytes[k];
+                                                       : parsed<S, ArgumentCount>.bytes[k];
   return out;
 }
 template <FormatString S, usize ArgumentCount>
 [[gnu::aligned(1)]] inline constexpr auto template_bytes = template_of<S, ArgumentCount>();
 
 template <usize I, class... Ts> struct TypeAt;
-template <class T, class... Ts> struct TypeAt<0, T, Ts...> {
-  using type = T;
-};
+template <class T, class... Ts> struct TypeAt<0, T, Ts...> { using type = T; };
 template <usize I, class T, class... Ts> struct TypeAt<I, T, Ts...> : TypeAt<I - 1, Ts...> {};
 
 template <Interface I, class T> constexpr bool implements() {
   switch (I) {
-  case Interface::Display:
-    return Implements<Display, T>;
-  case Interface::Debug:
-    return Implements<Debug, T>;
-  case Interface::LowerHex:
-    return Implements<LowerHex, T>;
-  case Interface::UpperHex:
-    return Implements<UpperHex, T>;
-  case Interface::Octal:
-    return Implements<Octal, T>;
-  case Interface::Binary:
-    return Implements<Binary, T>;
-  case Interface::LowerExp:
-    return Implements<LowerExp, T>;
-  case Interface::UpperExp:
-    return Implements<UpperExp, T>;
-  case Interface::Pointer:
-    return Implements<Pointer, T>;
+  case Interface::Display: return Implements<Display, T>;
+  case Interface::Debug: return Implements<Debug, T>;
+  case Interface::LowerHex: return Implements<LowerHex, T>;
+  case Interface::UpperHex: return Implements<UpperHex, T>;
+  case Interface::Octal: return Implements<Octal, T>;
+  case Interface::Binary: return Implements<Binary, T>;
+  case Interface::LowerExp: return Implements<LowerExp, T>;
+  case Interface::UpperExp: return Implements<UpperExp, T>;
+  case Interface::Pointer: return Implements<Pointer, T>;
   }
   return false;
 }
@@ -186,8 +174,9 @@ template <Entry E, class... Args> consteval bool check_entry() {
     using Name = typename Header::name;
     if constexpr (!implements<E.interface, T>() && Header::provides(E.interface)) {
       if constexpr (::std::is_same_v<Name, include::vesk_fmt_h>)
-        static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
-                      "the formatters of numbers, characters and text arguments are declared in \"vesk/fmt.h\": include it");
+        static_assert(
+            argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
+            "the formatters of numbers, characters and text arguments are declared in \"vesk/fmt.h\": include it");
       else if constexpr (::std::is_same_v<Name, include::vesk_vec_h>)
         static_assert(argument_type_lacks_the_requested_interface_include_header<E.argument, T, Name>::value,
                       "the Debug form of Vec is declared in \"vesk/vec.h\": include it");
@@ -226,9 +215,8 @@ template <FormatString S, class... Args> consteval bool check() {
   } else if constexpr (error == ErrorKind::TooManyArguments) {
     static_assert(too_many_arguments<at>::value);
   } else {
-    return []<usize... E>(::std::index_sequence<E...>) {
-      return (check_entry<p.entries[E], Args...>() && ...);
-    }(::std::make_index_sequence<p.entry_count>{});
+    return []<usize... E>(::std::index_sequence<E...>) { return (check_entry<p.entries[E], Args...>() && ...); }
+    (::std::make_index_sequence<p.entry_count>{});
   }
   return false;
 }
@@ -267,7 +255,8 @@ template <detail::FormatString S, class... Args> auto format_args(const Args&...
       return detail::ArgumentsWithEntries<sizeof...(E)>{
           {detail::make_entry<detail::parsed<S, count>.entries[E], Args...>(values)...},
           detail::template_bytes<S, count>.bytes};
-    }(::std::make_index_sequence<detail::parsed<S, count>.entry_count>{});
+    }
+    (::std::make_index_sequence<detail::parsed<S, count>.entry_count>{});
   }
 }
 

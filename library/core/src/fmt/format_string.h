@@ -209,8 +209,8 @@ private:
       const auto align_of = [](char c) -> int { return c == '<' ? 0 : c == '>' ? 1 : c == '^' ? 2 : -1; };
       if (fill_width != 0 && fill != '{' && fill != '}' && align_of(peek(i + fill_width)) >= 0) {
         p.flags = (p.flags & ~flags::FILL_MASK) | fill;
-        p.flags = (p.flags & ~flags::ALIGN_MASK) |
-                  (static_cast<u32>(align_of(peek(i + fill_width))) << flags::ALIGN_SHIFT);
+        p.flags =
+            (p.flags & ~flags::ALIGN_MASK) | (static_cast<u32>(align_of(peek(i + fill_width))) << flags::ALIGN_SHIFT);
         i += fill_width + 1;
       } else if (align_of(peek(i)) >= 0) {
         p.flags = (p.flags & ~flags::ALIGN_MASK) | (static_cast<u32>(align_of(peek(i))) << flags::ALIGN_SHIFT);
@@ -306,29 +306,14 @@ private:
       return i + 2;
     }
     switch (c) {
-    case 'x':
-      p.interface = Interface::LowerHex;
-      return i + 1;
-    case 'X':
-      p.interface = Interface::UpperHex;
-      return i + 1;
-    case 'o':
-      p.interface = Interface::Octal;
-      return i + 1;
-    case 'b':
-      p.interface = Interface::Binary;
-      return i + 1;
-    case 'e':
-      p.interface = Interface::LowerExp;
-      return i + 1;
-    case 'E':
-      p.interface = Interface::UpperExp;
-      return i + 1;
-    case 'p':
-      p.interface = Interface::Pointer;
-      return i + 1;
-    default:
-      return i;
+    case 'x': p.interface = Interface::LowerHex; return i + 1;
+    case 'X': p.interface = Interface::UpperHex; return i + 1;
+    case 'o': p.interface = Interface::Octal; return i + 1;
+    case 'b': p.interface = Interface::Binary; return i + 1;
+    case 'e': p.interface = Interface::LowerExp; return i + 1;
+    case 'E': p.interface = Interface::UpperExp; return i + 1;
+    case 'p': p.interface = Interface::Pointer; return i + 1;
+    default: return i;
     }
   }
 

@@ -121,8 +121,7 @@ Result Formatter::pointer_fmt_inner(usize address) {
     buffer[--at] = static_cast<u8>("0123456789abcdef"[address & 0xF]);
     address >>= 4;
   } while (address != 0);
-  const Result result =
-      pad_integral(true, "0x", str::Str::from_utf8_unchecked(buffer + at, sizeof buffer - at));
+  const Result result = pad_integral(true, "0x", str::Str::from_utf8_unchecked(buffer + at, sizeof buffer - at));
   options_ = saved;
   return result;
 }
@@ -139,7 +138,8 @@ constexpr bool is_ascii(char c) { return static_cast<u8>(c) < 0x80; }
 } // namespace
 
 Result Display<char>::fmt(char c, Formatter& f) {
-  return Display<character::Char>::fmt(is_ascii(c) ? character::Char::from_u32_unchecked(static_cast<u8>(c)) : character::Char(U'\uFFFD'), f);
+  return Display<character::Char>::fmt(
+      is_ascii(c) ? character::Char::from_u32_unchecked(static_cast<u8>(c)) : character::Char(U'\uFFFD'), f);
 }
 
 Result Debug<char>::fmt(char c, Formatter& f) {

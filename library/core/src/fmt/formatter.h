@@ -29,7 +29,7 @@ struct DebugRef;
 
 class [[gnu::visibility("default")]] Formatter final : public Write {
 public:
-  Formatter(Write& sink, FormattingOptions options) : buf_(&sink), options_(options) {}
+  Formatter(Write & sink, FormattingOptions options) : buf_(&sink), options_(options) {}
   Formatter(const Formatter&) = delete;
   Formatter& operator=(const Formatter&) = delete;
 
@@ -79,17 +79,16 @@ public:
   Result debug_struct_field4_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2,
                                     str::Str name3, DebugRef value3, str::Str name4, DebugRef value4);
   Result debug_struct_field5_finish(str::Str name, str::Str name1, DebugRef value1, str::Str name2, DebugRef value2,
-                                    str::Str name3, DebugRef value3, str::Str name4, DebugRef value4,
-                                    str::Str name5, DebugRef value5);
+                                    str::Str name3, DebugRef value3, str::Str name4, DebugRef value4, str::Str name5,
+                                    DebugRef value5);
   Result debug_struct_fields_finish(str::Str name, slice::Slice<str::Str> names, slice::Slice<DebugRef> values,
                                     panic::Location at = panic::Location::caller());
   Result debug_tuple_field1_finish(str::Str name, DebugRef value1);
   Result debug_tuple_field2_finish(str::Str name, DebugRef value1, DebugRef value2);
   Result debug_tuple_field3_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3);
-  Result debug_tuple_field4_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3,
-                                   DebugRef value4);
-  Result debug_tuple_field5_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3,
-                                   DebugRef value4, DebugRef value5);
+  Result debug_tuple_field4_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3, DebugRef value4);
+  Result debug_tuple_field5_finish(str::Str name, DebugRef value1, DebugRef value2, DebugRef value3, DebugRef value4,
+                                   DebugRef value5);
   Result debug_tuple_fields_finish(str::Str name, slice::Slice<DebugRef> values);
 
   character::Char fill() const { return options_.get_fill(); }
@@ -131,17 +130,11 @@ template <> struct Debug<bool> : Display<bool> {};
 // A C++ `char` is one byte of text: an ASCII byte shows as its character,
 // any other byte (part of a UTF-8 sequence, or not text at all) as U+FFFD.
 // Debug quotes it as a Char, an other byte as '\x' and two hex digits.
-template <> struct Display<char> {
-  [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f);
-};
-template <> struct Debug<char> {
-  [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f);
-};
+template <> struct Display<char> { [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f); };
+template <> struct Debug<char> { [[gnu::visibility("default")]] static Result fmt(char c, Formatter& f); };
 // Debug of text and characters: quoted and escaped (str/escape.h and
 // char/escape.h have the rules), never padded.
-template <> struct Debug<str::Str> {
-  [[gnu::visibility("default")]] static Result fmt(str::Str text, Formatter& f);
-};
+template <> struct Debug<str::Str> { [[gnu::visibility("default")]] static Result fmt(str::Str text, Formatter& f); };
 template <> struct Debug<character::Char> {
   [[gnu::visibility("default")]] static Result fmt(character::Char c, Formatter& f);
 };

@@ -41,10 +41,10 @@ namespace vesk::core::fmt::num {
 namespace detail {
 
 template <class T>
-concept Integer = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> || ::std::is_same_v<T, i128>) &&
-                  !::std::is_same_v<T, bool> && !::std::is_same_v<T, char> && !::std::is_same_v<T, wchar_t> &&
-                  !::std::is_same_v<T, char8_t> && !::std::is_same_v<T, char16_t> &&
-                  !::std::is_same_v<T, char32_t>;
+concept Integer = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> ||
+                   ::std::is_same_v<T, i128>)&&!::std::is_same_v<T, bool> &&
+                  !::std::is_same_v<T, char> && !::std::is_same_v<T, wchar_t> && !::std::is_same_v<T, char8_t> &&
+                  !::std::is_same_v<T, char16_t> && !::std::is_same_v<T, char32_t>;
 
 template <class T> using Unsigned = primitive::UnsignedOf<T>;
 template <class T> inline constexpr bool is_signed = primitive::IS_SIGNED<T>;
@@ -138,16 +138,11 @@ template <class T> inline Result exp(T value, Letter letter, Formatter& f) {
 template <class T> consteval usize decimal_buffer_len() {
   constexpr bool s = is_signed<T>;
   switch (sizeof(T)) {
-  case 1:
-    return s ? 4 : 3;
-  case 2:
-    return s ? 6 : 5;
-  case 4:
-    return s ? 11 : 10;
-  case 8:
-    return 20;
-  default:
-    return s ? 40 : 39;
+  case 1: return s ? 4 : 3;
+  case 2: return s ? 6 : 5;
+  case 4: return s ? 11 : 10;
+  case 8: return 20;
+  default: return s ? 40 : 39;
   }
 }
 
@@ -156,14 +151,14 @@ template <class T> consteval usize decimal_buffer_len() {
 // The size of the buffer that `format_into` takes: the longest decimal text
 // of T, sign included (3 for u8 … 40 for i128; 20 for both 64-bit types).
 template <class T>
-  requires detail::Integer<T>
+requires detail::Integer<T>
 inline constexpr usize DECIMAL_BUFFER_LEN = detail::decimal_buffer_len<T>();
 
 // Writes the decimal text of `value`, with a leading '-' when it is
 // negative, so that it ends at the end of `buffer`; returns it. The Str
 // borrows `buffer`.
 template <class T>
-  requires detail::Integer<T>
+requires detail::Integer<T>
 inline Str format_into(T value, u8 (&buffer)[DECIMAL_BUFFER_LEN<T>]) {
   u8* const end = buffer + DECIMAL_BUFFER_LEN<T>;
   const detail::Widened<T> n = detail::magnitude(value);
@@ -216,7 +211,7 @@ inline Str fmt_u128(u128 n, SliceMut<u8> buffer, panic::Location at = panic::Loc
 namespace vesk::core::fmt {
 
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct Display<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::display(value, f); }
 };
@@ -224,7 +219,7 @@ struct Display<T> {
 // Hexadecimal when a Debug flag asks for it (lower case first), else as
 // Display.
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct Debug<T> {
   static Result fmt(T value, Formatter& f) {
     const u32 bits = f.options().flags;
@@ -236,32 +231,32 @@ struct Debug<T> {
 };
 
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct LowerHex<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::radix(value, num::detail::Radix::LowerHex, f); }
 };
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct UpperHex<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::radix(value, num::detail::Radix::UpperHex, f); }
 };
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct Octal<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::radix(value, num::detail::Radix::Octal, f); }
 };
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct Binary<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::radix(value, num::detail::Radix::Binary, f); }
 };
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct LowerExp<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::exp(value, num::detail::Letter::Lower, f); }
 };
 template <class T>
-  requires num::detail::Integer<T>
+requires num::detail::Integer<T>
 struct UpperExp<T> {
   static Result fmt(T value, Formatter& f) { return num::detail::exp(value, num::detail::Letter::Upper, f); }
 };

@@ -15,12 +15,9 @@ struct Padding {
 // text, right for numbers. Center puts the smaller half before.
 inline Padding split_padding(usize missing, Option<Alignment> align, Alignment fallback) {
   switch (align.is_some() ? *align : fallback) {
-  case Alignment::Left:
-    return {0, missing};
-  case Alignment::Right:
-    return {missing, 0};
-  case Alignment::Center:
-    return {missing / 2, missing - missing / 2};
+  case Alignment::Left: return {0, missing};
+  case Alignment::Right: return {missing, 0};
+  case Alignment::Center: return {missing / 2, missing - missing / 2};
   }
   __builtin_unreachable();
 }

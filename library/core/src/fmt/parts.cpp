@@ -40,10 +40,8 @@ namespace numfmt {
 usize Part::len() const {
   switch (kind_) {
   case Kind::Zero:
-  case Kind::Copy:
-    return count_;
-  case Kind::Num:
-    return num_len(count_);
+  case Kind::Copy: return count_;
+  case Kind::Num: return num_len(count_);
   }
   __builtin_unreachable();
 }

@@ -22,33 +22,15 @@ namespace vesk::core::fmt {
 class Formatter;
 struct Error;
 
-template <class T> struct Display {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct Debug {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct LowerHex {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct UpperHex {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct Octal {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct Binary {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct LowerExp {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct UpperExp {
-  static constexpr bool unimplemented = true;
-};
-template <class T> struct Pointer {
-  static constexpr bool unimplemented = true;
-};
+template <class T> struct Display { static constexpr bool unimplemented = true; };
+template <class T> struct Debug { static constexpr bool unimplemented = true; };
+template <class T> struct LowerHex { static constexpr bool unimplemented = true; };
+template <class T> struct UpperHex { static constexpr bool unimplemented = true; };
+template <class T> struct Octal { static constexpr bool unimplemented = true; };
+template <class T> struct Binary { static constexpr bool unimplemented = true; };
+template <class T> struct LowerExp { static constexpr bool unimplemented = true; };
+template <class T> struct UpperExp { static constexpr bool unimplemented = true; };
+template <class T> struct Pointer { static constexpr bool unimplemented = true; };
 
 template <template <class> class Interface, class T>
 concept Implements = requires(const T& value, Formatter& formatter) {

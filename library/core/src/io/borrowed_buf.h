@@ -23,7 +23,6 @@
 #include "core/src/primitive/int.h"
 #include "core/src/slice/slice.h"
 
-
 namespace vesk::core::io {
 
 namespace detail {

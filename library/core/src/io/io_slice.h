@@ -17,7 +17,6 @@
 
 #include <cstddef>
 
-
 namespace vesk::core::io {
 
 namespace detail {

@@ -214,15 +214,13 @@ template <Integer T> constexpr option::Option<T> checked_div(T a, T b) {
   if (b == T(0) || detail::is_min_by_minus_one(a, b)) return option::None;
   return static_cast<T>(a / b);
 }
-template <Integer T>
-constexpr T wrapping_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
+template <Integer T> constexpr T wrapping_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
     panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   return detail::wrapped_quotient(a, b);
 }
 // MIN / -1 gives MAX.
-template <Integer T>
-constexpr T saturating_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
+template <Integer T> constexpr T saturating_div(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
     panicking::panic_const::panic_const_div_by_zero(panic::Location(location));
   if (detail::is_min_by_minus_one(a, b)) return MAX<T>;
@@ -248,8 +246,7 @@ template <Integer T> constexpr option::Option<T> checked_rem(T a, T b) {
   if (b == T(0) || detail::is_min_by_minus_one(a, b)) return option::None;
   return static_cast<T>(a % b);
 }
-template <Integer T>
-constexpr T wrapping_rem(T a, T b, const panic::Location& location = panic::Location::caller()) {
+template <Integer T> constexpr T wrapping_rem(T a, T b, const panic::Location& location = panic::Location::caller()) {
   if (b == T(0)) [[unlikely]]
     panicking::panic_const::panic_const_rem_by_zero(panic::Location(location));
   return detail::wrapped_remainder(a, b);
@@ -278,9 +275,7 @@ template <Integer T> constexpr option::Option<T> checked_neg(T a) {
   return detail::wrapping_negation(a);
 }
 template <Integer T> constexpr T wrapping_neg(T a) { return detail::wrapping_negation(a); }
-template <SignedInteger T> constexpr T saturating_neg(T a) {
-  return a == MIN<T> ? MAX<T> : static_cast<T>(-a);
-}
+template <SignedInteger T> constexpr T saturating_neg(T a) { return a == MIN<T> ? MAX<T> : static_cast<T>(-a); }
 template <Integer T> constexpr Overflowing<T> overflowing_neg(T a) {
   if constexpr (SignedInteger<T>)
     return {detail::wrapping_negation(a), a == MIN<T>};

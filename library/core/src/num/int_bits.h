@@ -85,9 +85,7 @@ template <class U> constexpr U swap_bytes_of(U x) {
 template <Integer T> constexpr u32 count_ones(T value) { return detail::count_ones_of(detail::bits_of(value)); }
 template <Integer T> constexpr u32 count_zeros(T value) { return BITS<T> - count_ones(value); }
 template <Integer T> constexpr u32 leading_zeros(T value) { return detail::leading_zeros_of(detail::bits_of(value)); }
-template <Integer T> constexpr u32 trailing_zeros(T value) {
-  return detail::trailing_zeros_of(detail::bits_of(value));
-}
+template <Integer T> constexpr u32 trailing_zeros(T value) { return detail::trailing_zeros_of(detail::bits_of(value)); }
 template <Integer T> constexpr u32 leading_ones(T value) {
   return detail::leading_zeros_of(static_cast<Unsigned<T>>(~detail::bits_of(value)));
 }

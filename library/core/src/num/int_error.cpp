@@ -44,11 +44,9 @@ Result Display<core::num::TryFromIntError>::fmt(const core::num::TryFromIntError
   case core::num::IntErrorKind::PosOverflow:
   case core::num::IntErrorKind::NegOverflow:
   case core::num::IntErrorKind::Zero:
-  case core::num::IntErrorKind::NotAPowerOfTwo:
-    return f.pad(core::num::int_error_message(error.kind()));
+  case core::num::IntErrorKind::NotAPowerOfTwo: return f.pad(core::num::int_error_message(error.kind()));
   case core::num::IntErrorKind::Empty:
-  case core::num::IntErrorKind::InvalidDigit:
-    break;
+  case core::num::IntErrorKind::InvalidDigit: break;
   }
   // A conversion never fails for a reason that only text can have.
   panicking::panic("internal error: entered unreachable code", panic::Location::caller());

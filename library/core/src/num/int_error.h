@@ -65,7 +65,9 @@ template <> struct Debug<core::num::IntErrorKind> {
   [[gnu::visibility("default")]] static Result fmt(const core::num::IntErrorKind& kind, Formatter& f);
 };
 template <> struct Display<core::num::ParseIntError> {
-  static Result fmt(const core::num::ParseIntError& error, Formatter& f) { return f.pad(core::num::int_error_message(error.kind())); }
+  static Result fmt(const core::num::ParseIntError& error, Formatter& f) {
+    return f.pad(core::num::int_error_message(error.kind()));
+  }
 };
 template <> struct Debug<core::num::ParseIntError> {
   [[gnu::visibility("default")]] static Result fmt(const core::num::ParseIntError& error, Formatter& f);

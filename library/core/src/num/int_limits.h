@@ -12,10 +12,10 @@
 namespace vesk::core::num {
 
 template <class T>
-concept Integer = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> || ::std::is_same_v<T, i128>) &&
-                  !::std::is_same_v<T, bool> && !::std::is_same_v<T, char> && !::std::is_same_v<T, wchar_t> &&
-                  !::std::is_same_v<T, char8_t> && !::std::is_same_v<T, char16_t> &&
-                  !::std::is_same_v<T, char32_t>;
+concept Integer = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> ||
+                   ::std::is_same_v<T, i128>)&&!::std::is_same_v<T, bool> &&
+                  !::std::is_same_v<T, char> && !::std::is_same_v<T, wchar_t> && !::std::is_same_v<T, char8_t> &&
+                  !::std::is_same_v<T, char16_t> && !::std::is_same_v<T, char32_t>;
 
 template <class T>
 concept SignedInteger = Integer<T> && primitive::IS_SIGNED<T>;
@@ -29,7 +29,7 @@ template <Integer T> inline constexpr u32 BITS = static_cast<u32>(sizeof(T) * 8)
 
 template <Integer T>
 inline constexpr T MAX = static_cast<T>(primitive::IS_SIGNED<T> ? static_cast<Unsigned<T>>(~Unsigned<T>(0)) >> 1
-                                                                 : static_cast<Unsigned<T>>(~Unsigned<T>(0)));
+                                                                : static_cast<Unsigned<T>>(~Unsigned<T>(0)));
 template <Integer T>
 inline constexpr T MIN = primitive::IS_SIGNED<T> ? static_cast<T>(static_cast<Unsigned<T>>(MAX<T>) + 1) : T(0);
 

@@ -120,8 +120,7 @@ template <Integer T> constexpr option::Option<u32> checked_ilog(T n, T base) {
   if (!detail::positive(n) || base < T(2)) return option::None;
   return detail::unsigned_ilog(static_cast<Unsigned<T>>(n), static_cast<Unsigned<T>>(base));
 }
-template <Integer T>
-constexpr u32 ilog(T n, T base, const panic::Location& location = panic::Location::caller()) {
+template <Integer T> constexpr u32 ilog(T n, T base, const panic::Location& location = panic::Location::caller()) {
   if (!detail::positive(n)) [[unlikely]]
     int_log10::panic_for_nonpositive_argument(panic::Location(location));
   if (base < T(2)) [[unlikely]]

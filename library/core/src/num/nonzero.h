@@ -51,9 +51,7 @@ public:
     if (value == T(0)) return result::Err(TryFromIntError(IntErrorKind::Zero));
     return result::Ok(NonZero(value));
   }
-  static result::Result<NonZero, ParseIntError> from_str(str::Str text) {
-    return from_parsed(num::from_str<T>(text));
-  }
+  static result::Result<NonZero, ParseIntError> from_str(str::Str text) { return from_parsed(num::from_str<T>(text)); }
   static result::Result<NonZero, ParseIntError>
   from_str_radix(str::Str text, u32 radix, const panic::Location& location = panic::Location::caller()) {
     return from_parsed(num::from_str_radix<T>(text, radix, location));
@@ -74,111 +72,53 @@ public:
     return wrap(num::checked_mul(value_, other.value_));
   }
   // A product of non-zero values saturates to MIN or MAX, never to 0.
-  constexpr NonZero saturating_mul(NonZero other) const {
-    return NonZero(num::saturating_mul(value_, other.value_));
-  }
+  constexpr NonZero saturating_mul(NonZero other) const { return NonZero(num::saturating_mul(value_, other.value_)); }
   constexpr option::Option<NonZero> checked_pow(u32 exp) const { return wrap(num::checked_pow(value_, exp)); }
   constexpr NonZero saturating_pow(u32 exp) const { return NonZero(num::saturating_pow(value_, exp)); }
 
   // Unsigned T: adding to a non-zero value cannot reach 0 without
   // overflowing, and saturation stops at MAX.
-  constexpr option::Option<NonZero> checked_add(T other) const
-    requires UnsignedInteger<T>
-  {
+  constexpr option::Option<NonZero> checked_add(T other) const requires UnsignedInteger<T> {
     return wrap(num::checked_add(value_, other));
   }
-  constexpr NonZero saturating_add(T other) const
-    requires UnsignedInteger<T>
-  {
+  constexpr NonZero saturating_add(T other) const requires UnsignedInteger<T> {
     return NonZero(num::saturating_add(value_, other));
   }
-  constexpr bool is_power_of_two() const
-    requires UnsignedInteger<T>
-  {
-    return num::is_power_of_two(value_);
-  }
-  constexpr option::Option<NonZero> checked_next_power_of_two() const
-    requires UnsignedInteger<T>
-  {
+  constexpr bool is_power_of_two() const requires UnsignedInteger<T> { return num::is_power_of_two(value_); }
+  constexpr option::Option<NonZero> checked_next_power_of_two() const requires UnsignedInteger<T> {
     return wrap(num::checked_next_power_of_two(value_));
   }
-  constexpr u32 ilog2() const
-    requires UnsignedInteger<T>
-  {
-    return BITS<T> - 1 - num::leading_zeros(value_);
-  }
-  constexpr u32 ilog10() const
-    requires UnsignedInteger<T>
-  {
-    return *num::checked_ilog10(value_);
-  }
+  constexpr u32 ilog2() const requires UnsignedInteger<T> { return BITS<T> - 1 - num::leading_zeros(value_); }
+  constexpr u32 ilog10() const requires UnsignedInteger<T> { return *num::checked_ilog10(value_); }
   // The mean of two values of at least 1 is at least 1.
-  constexpr NonZero midpoint(NonZero other) const
-    requires UnsignedInteger<T>
-  {
+  constexpr NonZero midpoint(NonZero other) const requires UnsignedInteger<T> {
     return NonZero(num::midpoint(value_, other.value_));
   }
 
-  constexpr bool is_positive() const
-    requires SignedInteger<T>
-  {
-    return value_ > T(0);
-  }
-  constexpr bool is_negative() const
-    requires SignedInteger<T>
-  {
-    return value_ < T(0);
-  }
+  constexpr bool is_positive() const requires SignedInteger<T> { return value_ > T(0); }
+  constexpr bool is_negative() const requires SignedInteger<T> { return value_ < T(0); }
   // Panics "attempt to negate with overflow" for MIN.
-  constexpr NonZero abs(const panic::Location& location = panic::Location::caller()) const
-    requires SignedInteger<T>
-  {
+  constexpr NonZero abs(const panic::Location& location = panic::Location::caller()) const requires SignedInteger<T> {
     return NonZero(num::strict_abs(value_, location));
   }
-  constexpr option::Option<NonZero> checked_abs() const
-    requires SignedInteger<T>
-  {
+  constexpr option::Option<NonZero> checked_abs() const requires SignedInteger<T> {
     return wrap(num::checked_abs(value_));
   }
-  constexpr NonZero wrapping_abs() const
-    requires SignedInteger<T>
-  {
-    return NonZero(num::wrapping_abs(value_));
-  }
-  constexpr NonZero saturating_abs() const
-    requires SignedInteger<T>
-  {
-    return NonZero(num::saturating_abs(value_));
-  }
-  constexpr Overflowing<NonZero> overflowing_abs() const
-    requires SignedInteger<T>
-  {
+  constexpr NonZero wrapping_abs() const requires SignedInteger<T> { return NonZero(num::wrapping_abs(value_)); }
+  constexpr NonZero saturating_abs() const requires SignedInteger<T> { return NonZero(num::saturating_abs(value_)); }
+  constexpr Overflowing<NonZero> overflowing_abs() const requires SignedInteger<T> {
     const Overflowing<T> result = num::overflowing_abs(value_);
     return {NonZero(result.value), result.overflowed};
   }
-  constexpr NonZero<Unsigned<T>> unsigned_abs() const
-    requires SignedInteger<T>
-  {
+  constexpr NonZero<Unsigned<T>> unsigned_abs() const requires SignedInteger<T> {
     return NonZero<Unsigned<T>>::new_unchecked(num::unsigned_abs(value_));
   }
-  constexpr option::Option<NonZero> checked_neg() const
-    requires SignedInteger<T>
-  {
+  constexpr option::Option<NonZero> checked_neg() const requires SignedInteger<T> {
     return wrap(num::checked_neg(value_));
   }
-  constexpr NonZero wrapping_neg() const
-    requires SignedInteger<T>
-  {
-    return NonZero(num::wrapping_neg(value_));
-  }
-  constexpr NonZero saturating_neg() const
-    requires SignedInteger<T>
-  {
-    return NonZero(num::saturating_neg(value_));
-  }
-  constexpr Overflowing<NonZero> overflowing_neg() const
-    requires SignedInteger<T>
-  {
+  constexpr NonZero wrapping_neg() const requires SignedInteger<T> { return NonZero(num::wrapping_neg(value_)); }
+  constexpr NonZero saturating_neg() const requires SignedInteger<T> { return NonZero(num::saturating_neg(value_)); }
+  constexpr Overflowing<NonZero> overflowing_neg() const requires SignedInteger<T> {
     const Overflowing<T> result = num::overflowing_neg(value_);
     return {NonZero(result.value), result.overflowed};
   }

@@ -39,9 +39,9 @@ namespace vesk::core::num {
 
 // The integer types the parsers produce.
 template <class T>
-concept ParseableInt = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> || ::std::is_same_v<T, i128>) &&
-                       !::std::is_same_v<T, bool> && !::std::is_same_v<T, char> &&
-                       !::std::is_same_v<T, wchar_t> && !::std::is_same_v<T, char8_t> &&
+concept ParseableInt = (::std::is_integral_v<T> || ::std::is_same_v<T, u128> ||
+                        ::std::is_same_v<T, i128>)&&!::std::is_same_v<T, bool> &&
+                       !::std::is_same_v<T, char> && !::std::is_same_v<T, wchar_t> && !::std::is_same_v<T, char8_t> &&
                        !::std::is_same_v<T, char16_t> && !::std::is_same_v<T, char32_t>;
 
 // "from_ascii_bytes_radix: radix must lie in the range `[2, 36]` - found {}"
@@ -242,8 +242,8 @@ constexpr result::Result<T, ParseIntError> parse_any_radix(const u8* bytes, usiz
 // `bytes` as an integer of type T in `radix`; see the top of this header
 // for the grammar and the errors. Panics when the radix is not in 2 … 36.
 template <ParseableInt T>
-constexpr result::Result<T, ParseIntError> from_ascii_bytes_radix(slice::Slice<u8> bytes, u32 radix,
-                                                                  const panic::Location& location = panic::Location::caller()) {
+constexpr result::Result<T, ParseIntError>
+from_ascii_bytes_radix(slice::Slice<u8> bytes, u32 radix, const panic::Location& location = panic::Location::caller()) {
   if (radix < 2 || radix > 36) [[unlikely]]
     from_ascii_bytes_radix_panic(radix, location);
   return detail::parse_any_radix<T>(bytes.data(), bytes.len(), radix);

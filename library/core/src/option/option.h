@@ -59,17 +59,14 @@ template <class T> struct OptionStorage<T, false> {
   template <class... Args>
   constexpr explicit OptionStorage(::std::in_place_t, Args&&... args)
       : value_(::std::forward<Args>(args)...), has_value_(true) {}
-  constexpr OptionStorage(const OptionStorage& other)
-    requires ::std::is_copy_constructible_v<T>
+  constexpr OptionStorage(const OptionStorage& other) requires ::std::is_copy_constructible_v<T>
       : none_(), has_value_(other.has_value_) {
     if (has_value_) ::new (&value_) T(other.value_);
   }
   constexpr OptionStorage(OptionStorage&& other) noexcept : none_(), has_value_(other.has_value_) {
     if (has_value_) ::new (&value_) T(::std::move(other.value_));
   }
-  constexpr OptionStorage& operator=(const OptionStorage& other)
-    requires ::std::is_copy_constructible_v<T>
-  {
+  constexpr OptionStorage& operator=(const OptionStorage& other) requires ::std::is_copy_constructible_v<T> {
     if (this != &other) {
       destroy();
       if (other.has_value_) {
@@ -120,9 +117,9 @@ public:
   // The constraint keeps Option itself (and None) out, so the copy and move
   // constructors stay in charge of those.
   template <class U = T>
-    requires ::std::is_constructible_v<T, U&&> && (!::std::is_same_v<::std::remove_cvref_t<U>, Option>) &&
-             (!::std::is_same_v<::std::remove_cvref_t<U>, NoneType>)
-  constexpr Option(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
+  requires ::std::is_constructible_v<T, U&&> &&(!::std::is_same_v<::std::remove_cvref_t<U>, Option>)&&(
+      !::std::is_same_v<::std::remove_cvref_t<U>,
+                        NoneType>)constexpr Option(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
       : Storage(::std::in_place, ::std::forward<U>(value)) {}
 
   [[nodiscard]] constexpr bool is_some() const { return has_value_; }
@@ -140,9 +137,7 @@ public:
   // The value, checked: value() and unwrap() panic at the caller's line with
   // "called `Option::unwrap()` on a `None` value", expect() with `message`.
   [[nodiscard]] constexpr T& value(panic::Location at = panic::Location::caller()) & { return unwrap(at); }
-  [[nodiscard]] constexpr const T& value(panic::Location at = panic::Location::caller()) const& {
-    return unwrap(at);
-  }
+  [[nodiscard]] constexpr const T& value(panic::Location at = panic::Location::caller()) const& { return unwrap(at); }
   [[nodiscard]] constexpr T value(panic::Location at = panic::Location::caller()) && {
     return ::std::move(*this).unwrap(at);
   }
@@ -200,8 +195,7 @@ public:
   [[nodiscard]] constexpr const T* operator->() const { return &value_; }
 
   // Some(f(value)) or None.
-  template <class F>
-  [[nodiscard]] constexpr auto map(F&& f) const& -> Option<::std::invoke_result_t<F, const T&>> {
+  template <class F> [[nodiscard]] constexpr auto map(F&& f) const& -> Option<::std::invoke_result_t<F, const T&>> {
     if (has_value_) return f(value_);
     return None;
   }
@@ -256,8 +250,9 @@ public:
   }
   constexpr void reset() { Storage::destroy(); }
 
-  friend constexpr bool operator==(const Option& a, const Option& b)
-    requires requires(const T& x, const T& y) { x == y; }
+  friend constexpr bool operator==(const Option& a, const Option& b) requires requires(const T& x, const T& y) {
+    x == y;
+  }
   {
     if (a.has_value_ != b.has_value_) return false;
     return !a.has_value_ || a.value_ == b.value_;

@@ -58,4 +58,3 @@ template <class T>
 }
 
 } // namespace vesk::core::panicking
-

@@ -5,7 +5,7 @@
 
 namespace vesk::core::panicking::panic_const {
 
-#define VESK_PANIC_CONST(name, message) \
+#define VESK_PANIC_CONST(name, message)                                                                                \
   void name(const panic::Location& location) { panic(message, location); }
 
 VESK_PANIC_CONST(panic_const_add_overflow, "attempt to add with overflow")

@@ -9,21 +9,21 @@ namespace vesk::core::panic {
 struct Location;
 } // namespace vesk::core::panic
 
-#define VESK_PANIC_CONST(name) \
+#define VESK_PANIC_CONST(name)                                                                                         \
   [[noreturn, gnu::cold, gnu::visibility("default")]] void name(const panic::Location& location)
 
 namespace vesk::core::panicking::panic_const {
 
-VESK_PANIC_CONST(panic_const_add_overflow);   // "attempt to add with overflow"
-VESK_PANIC_CONST(panic_const_sub_overflow);   // "attempt to subtract with overflow"
-VESK_PANIC_CONST(panic_const_mul_overflow);   // "attempt to multiply with overflow"
-VESK_PANIC_CONST(panic_const_div_overflow);   // "attempt to divide with overflow"
-VESK_PANIC_CONST(panic_const_rem_overflow);   // "attempt to calculate the remainder with overflow"
-VESK_PANIC_CONST(panic_const_neg_overflow);   // "attempt to negate with overflow"
-VESK_PANIC_CONST(panic_const_shl_overflow);   // "attempt to shift left with overflow"
-VESK_PANIC_CONST(panic_const_shr_overflow);   // "attempt to shift right with overflow"
-VESK_PANIC_CONST(panic_const_div_by_zero);    // "attempt to divide by zero"
-VESK_PANIC_CONST(panic_const_rem_by_zero);    // "attempt to calculate the remainder with a divisor of zero"
+VESK_PANIC_CONST(panic_const_add_overflow); // "attempt to add with overflow"
+VESK_PANIC_CONST(panic_const_sub_overflow); // "attempt to subtract with overflow"
+VESK_PANIC_CONST(panic_const_mul_overflow); // "attempt to multiply with overflow"
+VESK_PANIC_CONST(panic_const_div_overflow); // "attempt to divide with overflow"
+VESK_PANIC_CONST(panic_const_rem_overflow); // "attempt to calculate the remainder with overflow"
+VESK_PANIC_CONST(panic_const_neg_overflow); // "attempt to negate with overflow"
+VESK_PANIC_CONST(panic_const_shl_overflow); // "attempt to shift left with overflow"
+VESK_PANIC_CONST(panic_const_shr_overflow); // "attempt to shift right with overflow"
+VESK_PANIC_CONST(panic_const_div_by_zero);  // "attempt to divide by zero"
+VESK_PANIC_CONST(panic_const_rem_by_zero);  // "attempt to calculate the remainder with a divisor of zero"
 
 VESK_PANIC_CONST(panic_const_coroutine_resumed);          // "coroutine resumed after completion"
 VESK_PANIC_CONST(panic_const_coroutine_resumed_panic);    // "coroutine resumed after panicking"

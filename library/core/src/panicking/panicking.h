@@ -56,8 +56,7 @@ struct PanicInfo {
 } // namespace vesk::core::panic
 
 namespace __veskc {
-extern "C" [[noreturn]] [[gnu::visibility("default")]] void
-vesk_begin_unwind(const vesk::core::panic::PanicInfo& info);
+extern "C" [[noreturn]] [[gnu::visibility("default")]] void vesk_begin_unwind(const vesk::core::panic::PanicInfo& info);
 } // namespace __veskc
 
 namespace vesk::core::panicking {
@@ -65,8 +64,7 @@ namespace vesk::core::panicking {
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_fmt(fmt::Arguments message,
                                                                    const panic::Location& location);
 // A one-piece static message.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void panic(str::Str message,
-                                                               const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic(str::Str message, const panic::Location& location);
 // A panic that must not unwind: after the report the process aborts.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void
 panic_nounwind_fmt(fmt::Arguments message, bool suppress_backtrace, const panic::Location& location) noexcept;

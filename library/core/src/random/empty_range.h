@@ -8,7 +8,7 @@
 
 namespace vesk::core::random {
 
-[[noreturn, gnu::cold, gnu::visibility("default")]] void empty_range(
-    const panic::Location& location = panic::Location::caller());
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+empty_range(const panic::Location& location = panic::Location::caller());
 
 } // namespace vesk::core::random

@@ -31,13 +31,9 @@ result::Result<void, Error> erased_fmt(const void* value, Formatter& formatter);
 
 namespace vesk::core::result {
 
-template <class T> struct OkValue {
-  T value;
-};
+template <class T> struct OkValue { T value; };
 template <> struct OkValue<void> {};
-template <class E> struct ErrValue {
-  E error;
-};
+template <class E> struct ErrValue { E error; };
 
 template <class T> constexpr OkValue<::std::decay_t<T>> Ok(T&& value) {
   return OkValue<::std::decay_t<T>>{::std::forward<T>(value)};
@@ -66,7 +62,7 @@ struct OkTag {};
 struct ErrTag {};
 template <class T> using Stored = ::std::conditional_t<::std::is_void_v<T>, Unit, T>;
 
-template <class T, class E, bool Trivial = ::std::is_trivially_copyable_v<T> && ::std::is_trivially_copyable_v<E>>
+template <class T, class E, bool Trivial = ::std::is_trivially_copyable_v<T>&& ::std::is_trivially_copyable_v<E>>
 struct ResultStorage {
   bool is_ok_;
   union {
@@ -76,8 +72,7 @@ struct ResultStorage {
 
   template <class... Args>
   constexpr ResultStorage(OkTag, Args&&... args) : is_ok_(true), value_(::std::forward<Args>(args)...) {}
-  template <class F>
-  constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
+  template <class F> constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
 };
 
 template <class T, class E> struct ResultStorage<T, E, false> {
@@ -89,11 +84,9 @@ template <class T, class E> struct ResultStorage<T, E, false> {
 
   template <class... Args>
   constexpr ResultStorage(OkTag, Args&&... args) : is_ok_(true), value_(::std::forward<Args>(args)...) {}
-  template <class F>
-  constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
-  constexpr ResultStorage(const ResultStorage& other)
-    requires ::std::is_copy_constructible_v<T> && ::std::is_copy_constructible_v<E>
-      : is_ok_(other.is_ok_) {
+  template <class F> constexpr ResultStorage(ErrTag, F&& error) : is_ok_(false), error_(::std::forward<F>(error)) {}
+  constexpr ResultStorage(const ResultStorage& other) requires ::std::is_copy_constructible_v<T> &&
+      ::std::is_copy_constructible_v<E> : is_ok_(other.is_ok_) {
     if (is_ok_)
       ::new (&value_) T(other.value_);
     else
@@ -139,7 +132,9 @@ concept ConvertibleError = requires(From&& from) {
 
 namespace detail {
 template <class T>
-concept HasDebug = requires(const T& value, fmt::Formatter& f) { fmt::Debug<T>::fmt(value, f); };
+concept HasDebug = requires(const T& value, fmt::Formatter& f) {
+  fmt::Debug<T>::fmt(value, f);
+};
 // The Debug function of a held value for a failure report, or null when
 // the type has none (the report then carries the message alone).
 template <class T> constexpr ErasedDebugFn debug_of() {
@@ -153,11 +148,12 @@ template <class T, class E> struct IsResult<Result<T, E>> : ::std::true_type {};
 } // namespace detail
 
 // The unwrap failure reports the error by its Debug form.
-#define VESK_RESULT_UNWRAP_FAILED(message, at)                                                                \
-  do {                                                                                                         \
-    static_assert(requires(const E& e, fmt::Formatter& f) { fmt::Debug<E>::fmt(e, f); },                     \
-                  "unwrap and expect report the error by its Debug form, which this error type lacks");      \
-    core::result::unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, E>, at);                   \
+#define VESK_RESULT_UNWRAP_FAILED(message, at)                                                                         \
+  do {                                                                                                                 \
+    static_assert(                                                                                                     \
+        requires(const E& e, fmt::Formatter& f) { fmt::Debug<E>::fmt(e, f); },                                         \
+        "unwrap and expect report the error by its Debug form, which this error type lacks");                          \
+    core::result::unwrap_failed(message, &error_, &fmt::erased_fmt<fmt::Debug, E>, at);                                \
   } while (false)
 
 template <class T, class E> class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E> {
@@ -183,18 +179,15 @@ public:
   using error_type = E;
 
   template <class U>
-    requires(!is_void && ::std::is_constructible_v<detail::Stored<T>, U &&>)
-  constexpr Result(OkValue<U>&& ok) : Storage(detail::OkTag{}, ::std::move(ok.value)) {}
-  constexpr Result(OkValue<void>)
-    requires is_void
-      : Storage(detail::OkTag{}) {}
+  requires(!is_void && ::std::is_constructible_v<detail::Stored<T>, U&&>) constexpr Result(OkValue<U>&& ok)
+      : Storage(detail::OkTag{}, ::std::move(ok.value)) {}
+  constexpr Result(OkValue<void>) requires is_void : Storage(detail::OkTag{}) {}
   template <class F>
-    requires ::std::is_constructible_v<E, F&&>
+  requires ::std::is_constructible_v<E, F&&>
   constexpr Result(ErrValue<F>&& err) : Storage(detail::ErrTag{}, ::std::move(err.error)) {}
   // An error of another type, through its ErrorFrom conversion.
   template <class F>
-    requires(!::std::is_constructible_v<E, F &&> && ConvertibleError<E, F>)
-  constexpr Result(ErrValue<F>&& err)
+  requires(!::std::is_constructible_v<E, F&&> && ConvertibleError<E, F>) constexpr Result(ErrValue<F>&& err)
       : Storage(detail::ErrTag{}, ErrorFrom<E, F>::convert(::std::move(err.error))) {}
 
   [[nodiscard]] constexpr bool is_ok() const { return is_ok_; }
@@ -248,31 +241,11 @@ public:
   }
 
   // Unchecked access to the value: the caller has tested is_ok().
-  [[nodiscard]] constexpr Value& operator*() &
-    requires(!is_void)
-  {
-    return value_;
-  }
-  [[nodiscard]] constexpr const Value& operator*() const&
-    requires(!is_void)
-  {
-    return value_;
-  }
-  [[nodiscard]] constexpr Value&& operator*() &&
-    requires(!is_void)
-  {
-    return ::std::move(value_);
-  }
-  [[nodiscard]] constexpr Value* operator->()
-    requires(!is_void)
-  {
-    return &value_;
-  }
-  [[nodiscard]] constexpr const Value* operator->() const
-    requires(!is_void)
-  {
-    return &value_;
-  }
+  [[nodiscard]] constexpr Value& operator*() & requires(!is_void) { return value_; }
+  [[nodiscard]] constexpr const Value& operator*() const& requires(!is_void) { return value_; }
+  [[nodiscard]] constexpr Value&& operator*() && requires(!is_void) { return ::std::move(value_); }
+  [[nodiscard]] constexpr Value* operator->() requires(!is_void) { return &value_; }
+  [[nodiscard]] constexpr const Value* operator->() const requires(!is_void) { return &value_; }
   // Unchecked moves out of either side, for code that has tested which it is.
   constexpr T release_value() {
     if constexpr (!is_void) return ::std::move(value_);
@@ -307,19 +280,16 @@ public:
 
   // The value, or `fallback` (converted to T) on an error.
   template <class U>
-    requires(!is_void)
-  [[nodiscard]] constexpr T unwrap_or(U&& fallback) const& {
+  requires(!is_void) [[nodiscard]] constexpr T unwrap_or(U&& fallback) const& {
     return is_ok_ ? value_ : static_cast<T>(::std::forward<U>(fallback));
   }
   template <class U>
-    requires(!is_void)
-  [[nodiscard]] constexpr T unwrap_or(U&& fallback) && {
+  requires(!is_void) [[nodiscard]] constexpr T unwrap_or(U&& fallback) && {
     return is_ok_ ? ::std::move(value_) : static_cast<T>(::std::forward<U>(fallback));
   }
   // The value, or `make(error)` on an error.
   template <class F>
-    requires(!is_void)
-  [[nodiscard]] constexpr T unwrap_or_else(F&& make) && {
+  requires(!is_void) [[nodiscard]] constexpr T unwrap_or_else(F&& make) && {
     if (is_ok_) return ::std::move(value_);
     return make(::std::move(error_));
   }
@@ -381,9 +351,7 @@ public:
   }
 
   // The value as an Option, dropping the error (`err()`: the reverse).
-  [[nodiscard]] constexpr option::Option<T> ok() &&
-    requires(!is_void)
-  {
+  [[nodiscard]] constexpr option::Option<T> ok() && requires(!is_void) {
     if (is_ok_) return option::Option<T>(::std::move(value_));
     return option::Option<T>();
   }
@@ -408,14 +376,13 @@ using core::result::Result;
 // conversion), else yields the value. It is a GNU
 // statement expression, which g++ and clang both accept; `__extension__`
 // keeps -Wpedantic quiet about it.
-#define VESK_TRY(expression)                                                                                  \
-  __extension__({                                                                                              \
-    auto vesk_try_result_ = (expression);                                                                     \
-    if (vesk_try_result_.is_err()) [[unlikely]]                                                               \
-      return ::vesk::core::result::Err(vesk_try_result_.release_error());                                    \
-    vesk_try_result_.release_value();                                                                          \
+#define VESK_TRY(expression)                                                                                           \
+  __extension__({                                                                                                      \
+    auto vesk_try_result_ = (expression);                                                                              \
+    if (vesk_try_result_.is_err()) [[unlikely]]                                                                        \
+      return ::vesk::core::result::Err(vesk_try_result_.release_error());                                              \
+    vesk_try_result_.release_value();                                                                                  \
   })
 
 #include "core/src/fmt/traits.h"
 #include "core/src/option/option.h"
-

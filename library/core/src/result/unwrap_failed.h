@@ -28,8 +28,7 @@ using ErasedDebugFn = Result<void, fmt::Error> (*)(const void* value, fmt::Forma
 // The Debug form of the value of a Result<void, E>: "()".
 [[gnu::visibility("default")]] Result<void, fmt::Error> debug_unit(const void* value, fmt::Formatter& formatter);
 
-[[noreturn, gnu::cold, gnu::visibility("default")]] void unwrap_failed(str::Str message, const void* error,
-                                                                       ErasedDebugFn error_debug,
-                                                                       const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+unwrap_failed(str::Str message, const void* error, ErasedDebugFn error_debug, const panic::Location& location);
 
 } // namespace vesk::core::result

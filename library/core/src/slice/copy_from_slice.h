@@ -12,8 +12,7 @@ struct Location;
 
 namespace vesk::core::slice::copy_from_slice_impl {
 
-[[noreturn, gnu::cold, gnu::visibility("default")]] void len_mismatch_fail(usize destination_length,
-                                                                           usize source_length,
-                                                                           const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+len_mismatch_fail(usize destination_length, usize source_length, const panic::Location& location);
 
 } // namespace vesk::core::slice::copy_from_slice_impl

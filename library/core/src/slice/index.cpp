@@ -19,7 +19,8 @@ void RangeError::report(usize length, const panic::Location& location) const {
   if (kind_ == Kind::Inverted) slice_index_fail(start_, end_, length, location);
   if (kind_ == Kind::InclusiveEndAtMaximum)
     panicking::panic_fmt(
-        format_args<"range end index {} is the maximum index: an inclusive range cannot end there (slice of length {})">(
+        format_args<
+            "range end index {} is the maximum index: an inclusive range cannot end there (slice of length {})">(
             end_, length),
         location);
   slice_index_fail(0, end_, length, location);

@@ -93,9 +93,8 @@ namespace detail {
 [[noreturn, gnu::cold, gnu::visibility("default")]] void range_fail(ops::Range range, usize length,
                                                                     const panic::Location& location);
 // The inclusive range start..=end in registers, not in memory.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void range_inclusive_fail(usize start, usize end, bool exhausted,
-                                                                              usize length,
-                                                                              const panic::Location& location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void
+range_inclusive_fail(usize start, usize end, bool exhausted, usize length, const panic::Location& location);
 } // namespace detail
 
 // The checked exclusive range; panics through RangeError::report. The
@@ -105,8 +104,7 @@ constexpr ops::Range range(ops::Range range, usize length, panic::Location at = 
     detail::range_fail(range, length, at);
   return range;
 }
-constexpr ops::Range range(ops::RangeInclusive range, usize length,
-                           panic::Location at = panic::Location::caller()) {
+constexpr ops::Range range(ops::RangeInclusive range, usize length, panic::Location at = panic::Location::caller()) {
   if (range.exhausted) {
     if (range.end > length) [[unlikely]]
       detail::range_inclusive_fail(range.start, range.end, true, length, at);

@@ -31,7 +31,6 @@ u32 match_mask(const u8* at, Bytes16 wanted) {
   return static_cast<u32>(__builtin_ia32_pmovmskb128(load_16(at) == wanted));
 }
 
-
 // Where the processor has AVX2, long inputs walk 128 bytes per step with
 // four 32-byte compares instead of eight 16-byte ones. Shorter inputs do
 // not pay for the feature test.
@@ -64,7 +63,8 @@ using Bytes32 = char __attribute__((vector_size(32)));
   const Bytes32 wanted = Bytes32{} + static_cast<char>(needle);
   // Two blocks per step: the loop's own compare and branch are paid once
   // per 256 bytes.
-  while (offset + 256 <= len && !any_in_128_wide(data + offset, wanted) && !any_in_128_wide(data + offset + 128, wanted))
+  while (offset + 256 <= len && !any_in_128_wide(data + offset, wanted) &&
+         !any_in_128_wide(data + offset + 128, wanted))
     offset += 256;
   if (offset + 256 <= len && !any_in_128_wide(data + offset, wanted)) offset += 128;
   return offset;

@@ -26,8 +26,7 @@ namespace detail {
 struct CheckedIndex {
   usize value;
   panic::Location location;
-  constexpr CheckedIndex(usize index, panic::Location at = panic::Location::caller())
-      : value(index), location(at) {}
+  constexpr CheckedIndex(usize index, panic::Location at = panic::Location::caller()) : value(index), location(at) {}
 };
 } // namespace detail
 
@@ -68,9 +67,7 @@ public:
   constexpr Slice from(usize start, panic::Location at = panic::Location::caller()) const {
     return subslice(start, len_, at);
   }
-  constexpr Slice to(usize end, panic::Location at = panic::Location::caller()) const {
-    return subslice(0, end, at);
-  }
+  constexpr Slice to(usize end, panic::Location at = panic::Location::caller()) const { return subslice(0, end, at); }
 
 private:
   const T* ptr_;
@@ -113,9 +110,9 @@ public:
   // Copies `source` over these elements, which must be as many: otherwise
   // panics "copy_from_slice: source slice length (..) does not match
   // destination slice length (..)". The two may not overlap.
-  void copy_from_slice(Slice<T> source, panic::Location at = panic::Location::caller()) const
-    requires ::std::is_trivially_copyable_v<T>
-  {
+  void
+  copy_from_slice(Slice<T> source,
+                  panic::Location at = panic::Location::caller()) const requires ::std::is_trivially_copyable_v<T> {
     if (source.len() != len_) [[unlikely]]
       copy_from_slice_impl::len_mismatch_fail(len_, source.len(), at);
     if (len_ != 0) __builtin_memcpy(ptr_, source.data(), len_ * sizeof(T));

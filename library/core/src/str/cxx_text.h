@@ -20,6 +20,7 @@ concept CxxText = requires(const T& text) {
   typename T::traits_type;
   { text.data() } -> ::std::convertible_to<const char*>;
   { text.size() } -> ::std::convertible_to<usize>;
-} && ::std::is_same_v<typename T::value_type, char>;
+}
+&&::std::is_same_v<typename T::value_type, char>;
 
 } // namespace vesk::core::str

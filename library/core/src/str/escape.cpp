@@ -89,8 +89,7 @@ constexpr isize WIDE_SCAN_MIN = 128;
 
 const u8* skip_plain_ascii_16(const u8* at, const u8* end) {
   while (end - at >= 64) {
-    const auto a = load_16(at), b = load_16(at + 16), c = load_16(at + 32),
-               d = load_16(at + 48);
+    const auto a = load_16(at), b = load_16(at + 16), c = load_16(at + 32), d = load_16(at + 48);
     const Bytes16 shifted_min =
         min_u8(min_u8(a + RANGE_SHIFT, b + RANGE_SHIFT), min_u8(c + RANGE_SHIFT, d + RANGE_SHIFT));
     if (bits(outside_range(shifted_min) | quote_or_backslash(a) | quote_or_backslash(b) | quote_or_backslash(c) |

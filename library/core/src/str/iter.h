@@ -150,8 +150,7 @@ private:
 };
 
 template <class Pick>
-  requires ::std::is_invocable_r_v<bool, Pick&, character::Char>
-SplitBy<Pick> split_by(Str text, Pick pick) {
+requires ::std::is_invocable_r_v<bool, Pick&, character::Char> SplitBy<Pick> split_by(Str text, Pick pick) {
   return SplitBy<Pick>(text, ::std::move(pick));
 }
 

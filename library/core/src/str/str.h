@@ -46,7 +46,10 @@ constexpr bool literal_is_utf8(const char* text, usize length) {
       ++i;
       continue;
     }
-    usize width = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+    usize width = byte >= 0xC2 && byte <= 0xDF   ? 2
+                  : byte >= 0xE0 && byte <= 0xEF ? 3
+                  : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                 : 0;
     if (width == 0 || i + width > length) return false;
     const auto second = static_cast<u8>(text[i + 1]);
     u8 low = 0x80, high = 0xBF;
@@ -70,7 +73,7 @@ public:
 
   // A string literal, checked for UTF-8 while compiling. The terminating NUL
   // is not part of the text.
-  template <usize N> consteval Str(const char (&literal)[N]) : ptr_(literal), len_(N - 1) {
+  template <usize N> consteval Str(const char(&literal)[N]) : ptr_(literal), len_(N - 1) {
     if (!detail::literal_is_utf8(literal, N - 1)) detail::string_literal_is_not_valid_utf8();
   }
 
@@ -93,11 +96,11 @@ public:
   // of chars with a traits type) of the same bytes. It borrows as this Str
   // does. The reverse is checked: `from_utf8(view)` in str/converts.h.
   template <class View>
-    requires requires { typename View::traits_type; } && ::std::is_trivially_copyable_v<View> &&
-             ::std::is_same_v<typename View::value_type, char> && ::std::is_constructible_v<View, const char*, usize>
-  constexpr operator View() const {
-    return View(ptr_, len_);
-  }
+  requires requires {
+    typename View::traits_type;
+  } && ::std::is_trivially_copyable_v<View> && ::std::is_same_v<typename View::value_type, char> &&
+      ::std::is_constructible_v<View, const char*, usize>
+  constexpr operator View() const { return View(ptr_, len_); }
 
   const u8* data() const { return reinterpret_cast<const u8*>(ptr_); }
   constexpr const char* char_data() const { return ptr_; }
@@ -119,8 +122,7 @@ public:
   // (str/slice_error.h) unless begin <= end <= len() and both are character
   // boundaries; in constant evaluation such a slice does not compile. Needs
   // core/src/panic/location.h where it is called.
-  template <class At = panic::Location>
-  constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
+  template <class At = panic::Location> constexpr Str substr(usize begin, usize end, At at = At::caller()) const {
     // The first byte of valid text is never a continuation byte, so only an
     // index at the end needs no load; begin <= end <= len() keeps both loads
     // inside the text.

@@ -58,8 +58,8 @@ inline option::Option<Str> strip_suffix(Str text, Str suffix) {
 
 // Without the leading characters for which `matches(c)` is true.
 template <class Predicate>
-  requires ::std::is_invocable_r_v<bool, Predicate&, character::Char>
-Str trim_start_matches(Str text, Predicate&& matches) {
+requires ::std::is_invocable_r_v<bool, Predicate&, character::Char> Str trim_start_matches(Str text,
+                                                                                           Predicate&& matches) {
   const u8* at = text.begin();
   while (at != text.end()) {
     const u8* next = at;
@@ -70,8 +70,8 @@ Str trim_start_matches(Str text, Predicate&& matches) {
 }
 // Without the trailing characters for which `matches(c)` is true.
 template <class Predicate>
-  requires ::std::is_invocable_r_v<bool, Predicate&, character::Char>
-Str trim_end_matches(Str text, Predicate&& matches) {
+requires ::std::is_invocable_r_v<bool, Predicate&, character::Char> Str trim_end_matches(Str text,
+                                                                                         Predicate&& matches) {
   const u8* at = text.end();
   while (at != text.begin()) {
     const u8* previous = at;
@@ -82,8 +82,7 @@ Str trim_end_matches(Str text, Predicate&& matches) {
 }
 // Without either.
 template <class Predicate>
-  requires ::std::is_invocable_r_v<bool, Predicate&, character::Char>
-Str trim_matches(Str text, Predicate&& matches) {
+requires ::std::is_invocable_r_v<bool, Predicate&, character::Char> Str trim_matches(Str text, Predicate&& matches) {
   return trim_end_matches(trim_start_matches(text, matches), matches);
 }
 

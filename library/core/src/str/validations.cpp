@@ -22,16 +22,11 @@ struct Range {
 };
 constexpr Range second_byte_range(u8 first) {
   switch (first) {
-  case 0xE0:
-    return {0xA0, 0xBF};
-  case 0xED:
-    return {0x80, 0x9F};
-  case 0xF0:
-    return {0x90, 0xBF};
-  case 0xF4:
-    return {0x80, 0x8F};
-  default:
-    return {0x80, 0xBF};
+  case 0xE0: return {0xA0, 0xBF};
+  case 0xED: return {0x80, 0x9F};
+  case 0xF0: return {0x90, 0xBF};
+  case 0xF4: return {0x80, 0x8F};
+  default: return {0x80, 0xBF};
   }
 }
 
@@ -89,8 +84,7 @@ result::Result<void, Utf8Error> validate_exact(const u8* data, usize length, usi
       i = start + 4;
       break;
     }
-    default:
-      return invalid(1);
+    default: return invalid(1);
     }
   }
   return result::Ok();
@@ -170,9 +164,9 @@ result::Result<void, Utf8Error> run_utf8_validation(slice::Slice<u8> bytes) {
       if (((load_word(data + i) | load_word(data + i + 8)) & NONASCII_MASK) == 0) {
         // Text that starts with ASCII tends to go on with it.
         i += 16;
-        while (i + 32 <= length && ((load_word(data + i) | load_word(data + i + 8) | load_word(data + i + 16) |
-                                     load_word(data + i + 24)) &
-                                    NONASCII_MASK) == 0)
+        while (i + 32 <= length &&
+               ((load_word(data + i) | load_word(data + i + 8) | load_word(data + i + 16) | load_word(data + i + 24)) &
+                NONASCII_MASK) == 0)
           i += 32;
         continue;
       }

@@ -82,7 +82,7 @@ public:
   // Err(the value seen) otherwise.
   result::Result<T, T> compare_exchange(T expected, T desired, Ordering success) {
     if (__atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(success),
-                                    detail::failure_order(success)))
+                                  detail::failure_order(success)))
       return Ok(expected);
     return Err(expected);
   }
@@ -91,45 +91,35 @@ public:
   // against them: `expected` receives the value seen on failure.
   bool compare_exchange_strong(T& expected, T desired, Ordering success, Ordering failure) {
     return __atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(success),
-                                       static_cast<int>(failure));
+                                     static_cast<int>(failure));
   }
   bool compare_exchange_strong(T& expected, T desired, Ordering order = Ordering::SeqCst) {
     return __atomic_compare_exchange(&value_, &expected, &desired, false, static_cast<int>(order),
-                                       detail::failure_order(order));
+                                     detail::failure_order(order));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering success, Ordering failure) {
     return __atomic_compare_exchange(&value_, &expected, &desired, true, static_cast<int>(success),
-                                       static_cast<int>(failure));
+                                     static_cast<int>(failure));
   }
   bool compare_exchange_weak(T& expected, T desired, Ordering order = Ordering::SeqCst) {
     return __atomic_compare_exchange(&value_, &expected, &desired, true, static_cast<int>(order),
-                                       detail::failure_order(order));
+                                     detail::failure_order(order));
   }
   T exchange(T value, Ordering order = Ordering::SeqCst) { return swap(value, order); }
 
-  T fetch_add(T delta, Ordering order = Ordering::SeqCst)
-    requires ::std::is_integral_v<T>
-  {
+  T fetch_add(T delta, Ordering order = Ordering::SeqCst) requires ::std::is_integral_v<T> {
     return __atomic_fetch_add(&value_, delta, static_cast<int>(order));
   }
-  T fetch_sub(T delta, Ordering order = Ordering::SeqCst)
-    requires ::std::is_integral_v<T>
-  {
+  T fetch_sub(T delta, Ordering order = Ordering::SeqCst) requires ::std::is_integral_v<T> {
     return __atomic_fetch_sub(&value_, delta, static_cast<int>(order));
   }
-  T fetch_and(T bits, Ordering order = Ordering::SeqCst)
-    requires ::std::is_integral_v<T>
-  {
+  T fetch_and(T bits, Ordering order = Ordering::SeqCst) requires ::std::is_integral_v<T> {
     return __atomic_fetch_and(&value_, bits, static_cast<int>(order));
   }
-  T fetch_or(T bits, Ordering order = Ordering::SeqCst)
-    requires ::std::is_integral_v<T>
-  {
+  T fetch_or(T bits, Ordering order = Ordering::SeqCst) requires ::std::is_integral_v<T> {
     return __atomic_fetch_or(&value_, bits, static_cast<int>(order));
   }
-  T fetch_xor(T bits, Ordering order = Ordering::SeqCst)
-    requires ::std::is_integral_v<T>
-  {
+  T fetch_xor(T bits, Ordering order = Ordering::SeqCst) requires ::std::is_integral_v<T> {
     return __atomic_fetch_xor(&value_, bits, static_cast<int>(order));
   }
 

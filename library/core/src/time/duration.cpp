@@ -27,8 +27,7 @@ void float_secs_failed(TryFromFloatSecsError error, const panic::Location& at) {
 
 str::Str TryFromFloatSecsError::description() const {
   switch (kind_) {
-  case TryFromFloatSecsErrorKind::Negative:
-    return "cannot convert float seconds to Duration: value is negative";
+  case TryFromFloatSecsErrorKind::Negative: return "cannot convert float seconds to Duration: value is negative";
   case TryFromFloatSecsErrorKind::OverflowOrNan:
     return "cannot convert float seconds to Duration: value is either too big or NaN";
   }
@@ -177,8 +176,8 @@ Result fmt_decimal(Formatter& f, u64 integer_part, u32 fractional_part, u32 divi
 
   const Option<u16> width = f.width();
   if (width.is_none()) return write_decimal(f, text);
-  const usize length = text.prefix.len() + text.integer.len() + (text.point ? 1 + text.fraction_width : 0) +
-                       suffix_chars;
+  const usize length =
+      text.prefix.len() + text.integer.len() + (text.point ? 1 + text.fraction_width : 0) + suffix_chars;
   if (*width <= length) return write_decimal(f, text);
   const detail::Padding padding = detail::split_padding(*width - length, f.align(), Alignment::Left);
   const character::Char fill = f.fill();
@@ -204,10 +203,8 @@ Result Debug<time::Duration>::fmt(const time::Duration& duration, Formatter& f) 
 
 Result Debug<time::TryFromFloatSecsErrorKind>::fmt(const time::TryFromFloatSecsErrorKind& kind, Formatter& f) {
   switch (kind) {
-  case time::TryFromFloatSecsErrorKind::Negative:
-    return f.write_str("Negative");
-  case time::TryFromFloatSecsErrorKind::OverflowOrNan:
-    return f.write_str("OverflowOrNan");
+  case time::TryFromFloatSecsErrorKind::Negative: return f.write_str("Negative");
+  case time::TryFromFloatSecsErrorKind::OverflowOrNan: return f.write_str("OverflowOrNan");
   }
   __builtin_unreachable();
 }

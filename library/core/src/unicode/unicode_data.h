@@ -126,9 +126,7 @@ inline u16 direct_delta(const u8* index, const u16 (*blocks)[1u << DIRECT_SHIFT]
 }
 
 // `code` plus a delta from the direct tables, within the plane of `code`.
-inline u32 apply_direct_delta(u32 code, u16 delta) {
-  return (code & ~u32{0xFFFF}) | static_cast<u16>(code + delta);
-}
+inline u32 apply_direct_delta(u32 code, u16 delta) { return (code & ~u32{0xFFFF}) | static_cast<u16>(code + delta); }
 } // namespace detail
 
 } // namespace conversions

@@ -7,14 +7,12 @@
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location.h"
 #include "core/src/panicking/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/short_backtrace.h"
-#include "std/src/sys/backtrace/lock.h"
 #include "std/src/process/exit.h"
+#include "std/src/sys/backtrace/lock.h"
 #include "std/src/sys/stdio/raw_stderr.h"
-#include "core/src/sync/atomic.h"
-
-
 
 // The internal names behind the exported entry points; hidden.
 namespace __veskc {
@@ -23,8 +21,7 @@ extern "C" {
 [[gnu::malloc]] static inline vesk::u8* __vdl_alloc(vesk::usize size, vesk::usize align) {
   return vesk::std::alloc::System::alloc({size, align});
 }
-static inline vesk::u8* __vdl_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align,
-                                      vesk::usize new_size) {
+static inline vesk::u8* __vdl_realloc(vesk::u8* ptr, vesk::usize old_size, vesk::usize align, vesk::usize new_size) {
   return vesk::std::alloc::System::realloc(ptr, {old_size, align}, new_size);
 }
 [[gnu::malloc]] static inline vesk::u8* __vdl_alloc_zeroed(vesk::usize size, vesk::usize align) {

@@ -41,7 +41,7 @@ public:
   static core::io::Result<Dir> open(path::Path path) { return open(path, OpenOptions().read(true)); }
   static core::io::Result<Dir> open_for_traversal(path::Path path);
 
-  Dir(Dir&&) noexcept = default;
+  Dir(Dir &&) noexcept = default;
   Dir& operator=(Dir&&) noexcept = default;
   Dir(const Dir&) = delete;
   Dir& operator=(const Dir&) = delete;

@@ -4,9 +4,9 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/num/int_error.h"
 #include "std/src/fs/fs.h"
+#include "std/src/sys/fd/syscalls.h"
 #include "std/src/sys/fs/constants.h"
 #include "std/src/sys/fs/file_attr.h"
-#include "std/src/sys/fd/syscalls.h"
 #include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/helpers/small_c_string.h"
 
@@ -132,8 +132,7 @@ Option<usize> File::buffer_capacity_required() const {
 
 core::io::Result<usize> File::read_to_end(alloc::vec::Vec<u8>& buf) {
   const Option<usize> hint = buffer_capacity_required();
-  if (hint.is_some() && buf.try_reserve(*hint).is_err())
-    return Err(core::io::Error(core::io::ErrorKind::OutOfMemory));
+  if (hint.is_some() && buf.try_reserve(*hint).is_err()) return Err(core::io::Error(core::io::ErrorKind::OutOfMemory));
   return alloc::io::default_read_to_end(*this, buf, hint);
 }
 
@@ -222,7 +221,8 @@ core::fmt::Result debug_descriptor(Str name, int fd, core::fmt::Formatter& f) {
   out.field("fd", fd);
   LinkName link;
   if (read_fd_link(fd, link)) {
-    const std::path::Path path = std::path::Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(link.bytes), link.len));
+    const std::path::Path path =
+        std::path::Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(link.bytes), link.len));
     out.field("path", path);
   }
   namespace bits = std::sys::fs;

@@ -45,7 +45,7 @@ public:
   // The error, for the Error form.
   const Option<core::io::Error>& error() const { return error_; }
   // The io::Error form of either (WouldBlock as the bare kind).
-  core::io::Error into_io_error() && {
+  core::io::Error into_io_error()&& {
     if (error_.is_none()) return core::io::Error(core::io::ErrorKind::WouldBlock);
     return ::std::move(*error_);
   }
@@ -55,7 +55,9 @@ private:
   Option<core::io::Error> error_;
 };
 
-class [[gnu::visibility("default")]] File final : public alloc::io::Read, public core::io::Write, public core::io::Seek {
+class [[gnu::visibility("default")]] File final : public alloc::io::Read,
+                                                  public core::io::Write,
+                                                  public core::io::Seek {
 public:
   explicit File(os::fd::OwnedFd fd) : inner_(::std::move(fd)) {}
   // Read-only.
@@ -66,7 +68,7 @@ public:
   static core::io::Result<File> create_new(path::Path path);
   static OpenOptions options() { return OpenOptions(); }
 
-  File(File&& other) noexcept : Read(), Write(), Seek(), inner_(::std::move(other.inner_)) {}
+  File(File && other) noexcept : Read(), Write(), Seek(), inner_(::std::move(other.inner_)) {}
   File& operator=(File&& other) noexcept {
     inner_ = ::std::move(other.inner_);
     return *this;
@@ -78,7 +80,7 @@ public:
   os::fd::RawFd as_raw_fd() const { return inner_.as_raw_fd(); }
   os::fd::BorrowedFd as_fd() const { return inner_.as_fd(); }
   const sys::fd::FileDesc& as_inner() const { return inner_; }
-  [[nodiscard]] os::fd::OwnedFd into_owned_fd() && { return ::std::move(inner_).into_inner(); }
+  [[nodiscard]] os::fd::OwnedFd into_owned_fd()&& { return ::std::move(inner_).into_inner(); }
   // A new File for the same open file (fcntl(F_DUPFD_CLOEXEC)).
   core::io::Result<File> try_clone() const;
 
@@ -125,8 +127,8 @@ public:
   bool is_read_vectored() const override { return true; }
   core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) override { return inner_.read_buf(cursor); }
   // With the size hint of the metadata size less the position.
-  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8>& buf) override;
-  core::io::Result<usize> read_to_string(alloc::string::String& buf) override;
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> & buf) override;
+  core::io::Result<usize> read_to_string(alloc::string::String & buf) override;
 
   // Write.
   core::io::Result<usize> write(Slice<u8> bytes) override { return inner_.write(bytes); }

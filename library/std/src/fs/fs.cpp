@@ -61,7 +61,8 @@ core::io::Result<void> set_permissions(path::Path path, Permissions permissions)
 core::io::Result<void> set_permissions_nofollow(path::Path path, Permissions permissions) {
   return run_with_cstr(path.as_bytes(), [&](CStr name) -> core::io::Result<void> {
     core::io::Result<int> changed = sys::pal::cvt_r([&] {
-      return sys::fs::syscalls().fchmodat(sys::fs::AT_CURRENT_DIRECTORY, name.as_ptr(), permissions.mode(), sys::fs::AT_NO_FOLLOW);
+      return sys::fs::syscalls().fchmodat(sys::fs::AT_CURRENT_DIRECTORY, name.as_ptr(), permissions.mode(),
+                                          sys::fs::AT_NO_FOLLOW);
     });
     if (changed.is_ok()) return Ok();
     core::io::Error first = changed.release_error();
@@ -77,8 +78,8 @@ core::io::Result<void> set_permissions_nofollow(path::Path path, Permissions per
       if (fd.error().kind() == core::io::ErrorKind::FilesystemLoop) return Err(::std::move(first));
       return Err(fd.release_error());
     }
-    core::io::Result<int> fallback = sys::pal::cvt_r(
-        [&] { return sys::fs::syscalls().fchmod(fd.value().as_raw_fd(), permissions.mode()); });
+    core::io::Result<int> fallback =
+        sys::pal::cvt_r([&] { return sys::fs::syscalls().fchmod(fd.value().as_raw_fd(), permissions.mode()); });
     if (fallback.is_err()) {
       if (fallback.error().kind() == core::io::ErrorKind::FilesystemLoop) return Err(::std::move(first));
       return Err(fallback.release_error());

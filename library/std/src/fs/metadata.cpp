@@ -61,7 +61,8 @@ Result Debug<std::fs::Mode>::fmt(const std::fs::Mode& mode, Formatter& f) {
   // is set too.
   if ((m & bits::MODE_SET_UID) != 0) text[5] = (m & bits::MODE_OWNER_EXECUTE) != 0 ? 's' : 'S';
   if ((m & bits::MODE_SET_GID) != 0) text[8] = (m & bits::MODE_GROUP_EXECUTE) != 0 ? 's' : 'S';
-  if ((m & bits::MODE_STICKY) != 0 && (m & bits::MODE_TYPE_MASK) == bits::MODE_DIRECTORY) text[11] = (m & bits::MODE_OTHER_EXECUTE) != 0 ? 't' : 'T';
+  if ((m & bits::MODE_STICKY) != 0 && (m & bits::MODE_TYPE_MASK) == bits::MODE_DIRECTORY)
+    text[11] = (m & bits::MODE_OTHER_EXECUTE) != 0 ? 't' : 'T';
   text[12] = ')';
   return f.write_str(Str::from_utf8_unchecked(text, sizeof text));
 }

@@ -42,7 +42,8 @@ namespace vesk::std::fs {
 namespace detail {
 // The record shared by a ReadDir and its entries.
 struct InnerReadDir {
-  InnerReadDir(sys::fs::DirStream stream, path::PathBuf opened) : dirp(::std::move(stream)), root(::std::move(opened)) {}
+  InnerReadDir(sys::fs::DirStream stream, path::PathBuf opened)
+      : dirp(::std::move(stream)), root(::std::move(opened)) {}
   // Advanced only by the ReadDir, one thread at a time; the entries use
   // only its descriptor.
   mutable sys::fs::DirStream dirp;
@@ -81,7 +82,7 @@ class [[gnu::visibility("default")]] DirEntry {
 public:
   DirEntry(alloc::sync::Arc<detail::InnerReadDir> dir, detail::EntryName name, u64 ino, u8 d_type)
       : dir_(::std::move(dir)), name_(::std::move(name)), ino_(ino), d_type_(d_type) {}
-  DirEntry(DirEntry&&) noexcept = default;
+  DirEntry(DirEntry &&) noexcept = default;
   DirEntry& operator=(DirEntry&&) noexcept = default;
   DirEntry(const DirEntry&) = delete;
   DirEntry& operator=(const DirEntry&) = delete;
@@ -105,7 +106,7 @@ private:
 class [[gnu::visibility("default")]] ReadDir {
 public:
   explicit ReadDir(alloc::sync::Arc<detail::InnerReadDir> inner) : inner_(::std::move(inner)) {}
-  ReadDir(ReadDir&&) noexcept = default;
+  ReadDir(ReadDir &&) noexcept = default;
   ReadDir& operator=(ReadDir&&) noexcept = default;
   ReadDir(const ReadDir&) = delete;
   ReadDir& operator=(const ReadDir&) = delete;

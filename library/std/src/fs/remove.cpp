@@ -7,8 +7,8 @@
 namespace vesk::std::fs {
 
 namespace {
-inline constexpr core::io::StaticErrorMessage DOT_NOT_REMOVABLE{
-    "a path ending in \".\" or \"..\" cannot be removed", core::io::ErrorKind::InvalidInput};
+inline constexpr core::io::StaticErrorMessage DOT_NOT_REMOVABLE{"a path ending in \".\" or \"..\" cannot be removed",
+                                                                core::io::ErrorKind::InvalidInput};
 
 // Whether the last piece of `bytes` (after its last "/") is "." or "..".
 bool ends_in_dot_piece(Slice<u8> bytes) {

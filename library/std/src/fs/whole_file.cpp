@@ -19,7 +19,8 @@ Option<u64> reported_size(const File& file) {
 
 // Room for exactly `size` more bytes; OutOfMemory when that cannot be had.
 core::io::Result<void> reserve_exactly(alloc::vec::Vec<u8>& bytes, u64 size) {
-  if (size > static_cast<u64>(::std::numeric_limits<i64>::max()) || bytes.try_reserve_exact(static_cast<usize>(size)).is_err())
+  if (size > static_cast<u64>(::std::numeric_limits<i64>::max()) ||
+      bytes.try_reserve_exact(static_cast<usize>(size)).is_err())
     return Err(core::io::Error(core::io::ErrorKind::OutOfMemory));
   return Ok();
 }

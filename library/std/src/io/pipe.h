@@ -31,8 +31,8 @@ public:
   }
   os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
   os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
-  [[nodiscard]] os::fd::RawFd into_raw_fd() && { return ::std::move(inner).into_raw_fd(); }
-  [[nodiscard]] os::fd::OwnedFd into_owned_fd() && { return ::std::move(inner).into_inner(); }
+  [[nodiscard]] os::fd::RawFd into_raw_fd()&& { return ::std::move(inner).into_raw_fd(); }
+  [[nodiscard]] os::fd::OwnedFd into_owned_fd()&& { return ::std::move(inner).into_inner(); }
   core::io::Result<PipeReader> try_clone() const;
 
   core::io::Result<usize> read(SliceMut<u8> bytes) override { return inner.read(bytes); }
@@ -56,8 +56,8 @@ public:
   }
   os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
   os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
-  [[nodiscard]] os::fd::RawFd into_raw_fd() && { return ::std::move(inner).into_raw_fd(); }
-  [[nodiscard]] os::fd::OwnedFd into_owned_fd() && { return ::std::move(inner).into_inner(); }
+  [[nodiscard]] os::fd::RawFd into_raw_fd()&& { return ::std::move(inner).into_raw_fd(); }
+  [[nodiscard]] os::fd::OwnedFd into_owned_fd()&& { return ::std::move(inner).into_inner(); }
   core::io::Result<PipeWriter> try_clone() const;
 
   core::io::Result<usize> write(Slice<u8> bytes) override { return inner.write(bytes); }

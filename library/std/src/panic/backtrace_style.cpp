@@ -1,8 +1,7 @@
 #include "std/src/panic/backtrace_style.h"
 
-#include "std/src/sys/env/unix.h"
 #include "core/src/sync/atomic.h"
-
+#include "std/src/sys/env/unix.h"
 
 namespace vesk::std::panic {
 
@@ -33,7 +32,8 @@ Option<PanicBacktraceStyle> get_backtrace_style() {
   const PanicBacktraceStyle style = from_environment();
   u8 expected = 0;
   if (!SHOULD_CAPTURE.compare_exchange_strong(expected, static_cast<u8>(static_cast<u8>(style) + 1),
-                                              core::sync::atomic::memory_order_acq_rel, core::sync::atomic::memory_order_acquire))
+                                              core::sync::atomic::memory_order_acq_rel,
+                                              core::sync::atomic::memory_order_acquire))
     return static_cast<PanicBacktraceStyle>(expected - 1); // another thread decided first
   return style;
 }

@@ -7,7 +7,8 @@
 namespace vesk::std::panic::detail {
 
 void catch_payload(void* catch_data, void* exception) {
-  ::new (&static_cast<CaughtPayload*>(catch_data)->payload) Payload(__veskc::__vesk_panic_cleanup(exception).into_box());
+  ::new (&static_cast<CaughtPayload*>(catch_data)->payload)
+      Payload(__veskc::__vesk_panic_cleanup(exception).into_box());
   panicking::panic_count::decrease();
 }
 

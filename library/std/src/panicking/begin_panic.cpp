@@ -15,7 +15,6 @@
 #include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 
-
 namespace vesk::std::panicking {
 
 namespace {
@@ -116,8 +115,7 @@ void panic_with_hook(PanicPayload& payload, const Location& location, bool may_u
     abort_with_message(
         format_args<"panicked at {}:\n{}\nthread panicked while processing panic. aborting.\n">(location, text));
   }
-  case panic_count::PanicVerdict::Proceed:
-    break;
+  case panic_count::PanicVerdict::Proceed: break;
   }
 
   const panic::PanicHookInfo info{payload.get(), &location, may_unwind, suppress_backtrace};

@@ -9,16 +9,15 @@
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panic/location_display.h"
-#include "std/src/panic/backtrace_style.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/io/stdio/output_capture.h"
+#include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/panic_count.h"
 #include "std/src/panicking/panicking.h"
 #include "std/src/sys/backtrace/lock.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/thread/os_id.h"
 #include "std/src/thread/current.h"
-#include "core/src/sync/atomic.h"
-
 
 namespace vesk::std::panicking {
 
@@ -69,7 +68,7 @@ void write_report(core::fmt::Write& destination, const Report& report) {
     (void)destination.write_str(line.text());
   else
     (void)core::fmt::write(destination, format_args<"\nthread '{}' ({}) panicked at {}:\n{}\n">(
-                                             report.thread_name, report.thread_id, *report.location, report.message));
+                                            report.thread_name, report.thread_id, *report.location, report.message));
 
   if (report.style.is_none()) return;
   switch (*report.style) {
@@ -80,8 +79,7 @@ void write_report(core::fmt::Write& destination, const Report& report) {
     break;
   case panic::PanicBacktraceStyle::Off:
     if (FIRST_PANIC.exchange(false))
-      (void)destination.write_str(
-          "note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n");
+      (void)destination.write_str("note: run with `VESK_BACKTRACE=1` environment variable to display a backtrace\n");
     break;
   }
 }
@@ -130,7 +128,6 @@ template <class F> void with_destination(F&& write) {
 } // namespace
 
 } // namespace vesk::std::panicking
-
 
 namespace vesk::std::panicking {
 

@@ -8,7 +8,6 @@
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/unwind/unwind_abi.h"
 
-
 namespace vesk::std::panicking::detail {
 
 const u8 CANARY = 0;

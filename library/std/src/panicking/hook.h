@@ -41,9 +41,8 @@ using Hook = alloc::boxed::BoxFn<void(const panic::PanicHookInfo&)>;
 
 [[gnu::visibility("default")]] void set_hook(Hook hook);
 template <class F>
-  requires(!::std::same_as<::std::decay_t<F>, Hook> &&
-           ::std::is_invocable_r_v<void, const ::std::decay_t<F>&, const panic::PanicHookInfo&>)
-void set_hook(F&& hook) {
+requires(!::std::same_as<::std::decay_t<F>, Hook> &&
+         ::std::is_invocable_r_v<void, const ::std::decay_t<F>&, const panic::PanicHookInfo&>) void set_hook(F&& hook) {
   set_hook(Hook::make(::std::forward<F>(hook)));
 }
 [[nodiscard, gnu::visibility("default")]] Hook take_hook();

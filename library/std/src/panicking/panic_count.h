@@ -10,7 +10,6 @@
 #include "core/src/primitive/int.h"
 #include "core/src/sync/atomic.h"
 
-
 namespace vesk::std::panicking::panic_count {
 
 inline constexpr u64 ALWAYS_ABORT_FLAG = u64{1} << 63;
@@ -38,7 +37,8 @@ enum class PanicVerdict : u8 { AbortFlagSet, HookReentered, Proceed };
 [[gnu::visibility("default")]] void increase_local_for_resume();
 
 inline bool count_is_zero() {
-  return (GLOBAL_PANIC_COUNT.load(core::sync::atomic::Ordering::Relaxed) & ~ALWAYS_ABORT_FLAG) == 0 || is_zero_slow_path();
+  return (GLOBAL_PANIC_COUNT.load(core::sync::atomic::Ordering::Relaxed) & ~ALWAYS_ABORT_FLAG) == 0 ||
+         is_zero_slow_path();
 }
 
 } // namespace vesk::std::panicking::panic_count

@@ -16,8 +16,7 @@ namespace vesk::std::panicking {
                                                               bool suppress_backtrace);
 
 // A panic with a static string payload that downcasts to Str.
-[[noreturn, gnu::visibility("default")]] void begin_panic(Str message,
-                                                          const Location& location = Location::caller());
+[[noreturn, gnu::visibility("default")]] void begin_panic(Str message, const Location& location = Location::caller());
 
 // Re-raises a caught payload; no hook runs and nothing is printed.
 [[noreturn, gnu::visibility("default")]] void resume_unwind(alloc::boxed::AnyBox payload);

@@ -19,8 +19,8 @@ usize mismatch(const u8* a, const u8* b, usize len) {
     Bytes16 x, y;
     __builtin_memcpy(&x, a + i, 16);
     __builtin_memcpy(&y, b + i, 16);
-    const u32 equal = static_cast<u32>(__builtin_ia32_pmovmskb128(
-        reinterpret_cast<char __attribute__((vector_size(16)))>(x == y)));
+    const u32 equal =
+        static_cast<u32>(__builtin_ia32_pmovmskb128(reinterpret_cast<char __attribute__((vector_size(16)))>(x == y)));
     if (equal != 0xFFFF) return i + static_cast<usize>(__builtin_ctz(~equal));
   }
   for (; i + 8 <= len; i += 8) {
@@ -51,7 +51,6 @@ Option<Component> Components::parse_single_component(const u8* bytes, usize len)
   if (len == 2 && bytes[0] == '.' && bytes[1] == '.') return Component::ParentDir();
   return Component::Normal(OsStr::from_bytes(Slice<u8>(bytes, len)));
 }
-
 
 Components::Parsed Components::parse_next_component() const {
   const usize piece = sys::helpers::find_byte(SEPARATOR, Slice<u8>(path_, len_));
@@ -88,9 +87,7 @@ void Components::trim_right() {
 Option<Component> Components::next() {
   while (!is_finished()) {
     switch (front_) {
-    case State::Prefix:
-      front_ = State::Leading;
-      break;
+    case State::Prefix: front_ = State::Leading; break;
     case State::Leading: {
       const bool cur_dir = include_cur_dir();
       front_ = State::Body;
@@ -116,8 +113,7 @@ Option<Component> Components::next() {
         front_ = State::Done;
       }
       break;
-    case State::Done:
-      __builtin_unreachable();
+    case State::Done: __builtin_unreachable();
     }
   }
   return None;
@@ -148,11 +144,8 @@ Option<Component> Components::next_back() {
         return Component::CurDir();
       }
       break;
-    case State::Prefix:
-      back_ = State::Done;
-      break;
-    case State::Done:
-      __builtin_unreachable();
+    case State::Prefix: back_ = State::Done; break;
+    case State::Done: __builtin_unreachable();
     }
   }
   return None;
@@ -248,18 +241,13 @@ namespace vesk::core::fmt {
 Result Debug<std::path::Prefix>::fmt(const std::path::Prefix& prefix, Formatter& f) {
   using Kind = std::path::Prefix::Kind;
   switch (prefix.kind) {
-  case Kind::Verbatim:
-    return f.debug_tuple_field1_finish("Verbatim", DebugRef(prefix.first));
+  case Kind::Verbatim: return f.debug_tuple_field1_finish("Verbatim", DebugRef(prefix.first));
   case Kind::VerbatimUNC:
     return f.debug_tuple_field2_finish("VerbatimUNC", DebugRef(prefix.first), DebugRef(prefix.second));
-  case Kind::VerbatimDisk:
-    return f.debug_tuple_field1_finish("VerbatimDisk", DebugRef(prefix.disk));
-  case Kind::DeviceNS:
-    return f.debug_tuple_field1_finish("DeviceNS", DebugRef(prefix.first));
-  case Kind::UNC:
-    return f.debug_tuple_field2_finish("UNC", DebugRef(prefix.first), DebugRef(prefix.second));
-  case Kind::Disk:
-    return f.debug_tuple_field1_finish("Disk", DebugRef(prefix.disk));
+  case Kind::VerbatimDisk: return f.debug_tuple_field1_finish("VerbatimDisk", DebugRef(prefix.disk));
+  case Kind::DeviceNS: return f.debug_tuple_field1_finish("DeviceNS", DebugRef(prefix.first));
+  case Kind::UNC: return f.debug_tuple_field2_finish("UNC", DebugRef(prefix.first), DebugRef(prefix.second));
+  case Kind::Disk: return f.debug_tuple_field1_finish("Disk", DebugRef(prefix.disk));
   }
   return Ok();
 }
@@ -272,16 +260,11 @@ Result Debug<std::path::PrefixComponent>::fmt(const std::path::PrefixComponent& 
 Result Debug<std::path::Component>::fmt(const std::path::Component& component, Formatter& f) {
   using Kind = std::path::Component::Kind;
   switch (component.kind()) {
-  case Kind::Prefix:
-    return f.debug_tuple_field1_finish("Prefix", DebugRef(component.as_os_str()));
-  case Kind::RootDir:
-    return f.write_str("RootDir");
-  case Kind::CurDir:
-    return f.write_str("CurDir");
-  case Kind::ParentDir:
-    return f.write_str("ParentDir");
-  case Kind::Normal:
-    return f.debug_tuple_field1_finish("Normal", DebugRef(component.as_os_str()));
+  case Kind::Prefix: return f.debug_tuple_field1_finish("Prefix", DebugRef(component.as_os_str()));
+  case Kind::RootDir: return f.write_str("RootDir");
+  case Kind::CurDir: return f.write_str("CurDir");
+  case Kind::ParentDir: return f.write_str("ParentDir");
+  case Kind::Normal: return f.debug_tuple_field1_finish("Normal", DebugRef(component.as_os_str()));
   }
   return Ok();
 }

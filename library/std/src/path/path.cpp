@@ -59,10 +59,8 @@ Option<Path> Path::parent() const {
   switch (last->kind()) {
   case Component::Kind::Normal:
   case Component::Kind::CurDir:
-  case Component::Kind::ParentDir:
-    return comps.as_path();
-  default:
-    return None;
+  case Component::Kind::ParentDir: return comps.as_path();
+  default: return None;
   }
 }
 
@@ -139,8 +137,7 @@ PathBuf Path::with_extension(OsStr extension, Location at) const {
   const Option<OsStr> old = this->extension();
   // One allocation of the final size: the path without its old extension
   // (and its dot, which the new one brings back), then "." and the new one.
-  const usize capacity =
-      old.is_none() ? len() + extension.len() + 1 : len() + extension.len() - old->len();
+  const usize capacity = old.is_none() ? len() + extension.len() + 1 : len() + extension.len() - old->len();
   PathBuf out(OsString::with_capacity(capacity));
   const usize keep = old.is_none() ? len() : offset_in(inner_, *old);
   out.inner_.push(OsStr::from_bytes(Slice<u8>(as_bytes().data(), keep)));
@@ -163,31 +160,25 @@ Result<PathBuf, NormalizeError> Path::normalize_lexically() const {
   if (first.is_none()) return Ok(::std::move(out));
   switch (first->kind()) {
   case Component::Kind::ParentDir:
-  case Component::Kind::Prefix:
-    return Err(NormalizeError{});
+  case Component::Kind::Prefix: return Err(NormalizeError{});
   case Component::Kind::RootDir:
   case Component::Kind::CurDir:
     out.push(*first);
     comps = peek;
     root_len = out.len();
     break;
-  case Component::Kind::Normal:
-    break;
+  case Component::Kind::Normal: break;
   }
   for (Option<Component> c = comps.next(); c.is_some(); c = comps.next()) {
     switch (c->kind()) {
-    case Component::Kind::CurDir:
-      break;
+    case Component::Kind::CurDir: break;
     case Component::Kind::ParentDir:
       if (out.len() == root_len) return Err(NormalizeError{});
       out.pop();
       break;
-    case Component::Kind::Normal:
-      out.push(*c);
-      break;
+    case Component::Kind::Normal: out.push(*c); break;
     case Component::Kind::Prefix:
-    case Component::Kind::RootDir:
-      return Err(NormalizeError{});
+    case Component::Kind::RootDir: return Err(NormalizeError{});
     }
   }
   return Ok(::std::move(out));

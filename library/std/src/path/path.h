@@ -56,7 +56,7 @@ struct NormalizeError {
 namespace detail {
 // "extension cannot contain path separators: {:?}"; cold, never returns.
 [[noreturn, gnu::cold, gnu::visibility("default")]] void extension_separator_fail(OsStr extension,
-                                                                                 const Location& location);
+                                                                                  const Location& location);
 inline void check_extension(OsStr extension, const Location& location) {
   for (const u8 b : extension.as_bytes())
     if (b == SEPARATOR) [[unlikely]]
@@ -67,7 +67,7 @@ inline void check_extension(OsStr extension, const Location& location) {
 class [[gnu::visibility("default")]] Path {
 public:
   constexpr Path() = default;
-  template <usize N> Path(const char (&literal)[N]) : inner_(literal) {}
+  template <usize N> Path(const char(&literal)[N]) : inner_(literal) {}
   constexpr Path(OsStr bytes) : inner_(bytes) {}
   Path(Str text) : inner_(text) {}
   static constexpr Path from_bytes(Slice<u8> bytes) { return Path(OsStr::from_bytes(bytes)); }
@@ -153,7 +153,7 @@ public:
   static PathBuf from(Path path) { return PathBuf(OsString::from(path.as_os_str())); }
   static PathBuf from_string(alloc::string::String text) { return PathBuf(OsString::from_string(::std::move(text))); }
 
-  PathBuf(PathBuf&&) noexcept = default;
+  PathBuf(PathBuf &&) noexcept = default;
   PathBuf& operator=(PathBuf&&) noexcept = default;
   PathBuf(const PathBuf&) = delete;
   PathBuf& operator=(const PathBuf&) = delete;

@@ -31,7 +31,8 @@
 #include "core/src/primitive/int.h"
 
 namespace __veskc {
-extern "C" [[gnu::visibility("default")]] vesk::i64
-lang_start_internal(const void* main_data, vesk::i32 (*main_call)(const void* main_data), vesk::i64 argc,
-                    const char* const* argv, vesk::u8 sigpipe);
+extern "C" [[gnu::visibility("default")]] vesk::i64 lang_start_internal(const void* main_data,
+                                                                        vesk::i32 (*main_call)(const void* main_data),
+                                                                        vesk::i64 argc, const char* const* argv,
+                                                                        vesk::u8 sigpipe);
 } // namespace __veskc

@@ -35,8 +35,8 @@ template <class F> int run_main(int argc, char** argv, F&& main, SigPipe policy 
       return static_cast<i32>(callable());
     }
   };
-  return static_cast<int>(__veskc::lang_start_internal(static_cast<const void*>(__builtin_addressof(main)), call,
-                                                       argc, argv, static_cast<u8>(policy)));
+  return static_cast<int>(__veskc::lang_start_internal(static_cast<const void*>(__builtin_addressof(main)), call, argc,
+                                                       argv, static_cast<u8>(policy)));
 }
 
 } // namespace vesk::std::rt

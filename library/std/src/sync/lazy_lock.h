@@ -34,7 +34,8 @@ namespace detail {
 // "LazyLock instance has previously been poisoned"
 [[noreturn, gnu::cold, gnu::visibility("default")]] void panic_lazy_lock_poisoned(CallSite at);
 
-template <class T, class F, bool Trivial = ::std::is_trivially_destructible_v<T> && ::std::is_trivially_destructible_v<F>>
+template <class T, class F,
+          bool Trivial = ::std::is_trivially_destructible_v<T>&& ::std::is_trivially_destructible_v<F>>
 struct LazyLockStorage {
   constexpr explicit LazyLockStorage(F&& f) : init(::std::move(f)) {}
   Once once;
@@ -50,14 +51,9 @@ template <class T, class F> struct LazyLockStorage<T, F, false> {
   LazyLockStorage& operator=(const LazyLockStorage&) = delete;
   ~LazyLockStorage() {
     switch (once.inner_.state()) {
-    case sys::sync::ExclusiveState::Complete:
-      value.~T();
-      break;
-    case sys::sync::ExclusiveState::Incomplete:
-      init.~F();
-      break;
-    case sys::sync::ExclusiveState::Poisoned:
-      break;
+    case sys::sync::ExclusiveState::Complete: value.~T(); break;
+    case sys::sync::ExclusiveState::Incomplete: init.~F(); break;
+    case sys::sync::ExclusiveState::Poisoned: break;
     }
   }
   Once once;

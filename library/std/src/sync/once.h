@@ -64,10 +64,11 @@ public:
     if (inner_.is_completed()) [[likely]]
       return;
     using Callable = ::std::remove_reference_t<F>;
-    inner_.call(true,
-                {[](void* data, OnceState& state) { (*static_cast<Callable*>(data))(static_cast<const OnceState&>(state)); },
-                 erase(f)},
-                at);
+    inner_.call(
+        true,
+        {[](void* data, OnceState& state) { (*static_cast<Callable*>(data))(static_cast<const OnceState&>(state)); },
+         erase(f)},
+        at);
   }
 
   bool is_completed() const { return inner_.is_completed(); }

@@ -122,12 +122,11 @@ private:
 
 template <class T> class ReentrantLock {
 public:
-  constexpr ReentrantLock()
-    requires ::std::is_default_constructible_v<T>
-      : data_() {}
+  constexpr ReentrantLock() requires ::std::is_default_constructible_v<T> : data_() {}
   template <class... Args>
-    requires(sizeof...(Args) > 0 && ::std::is_constructible_v<T, Args && ...>)
-  constexpr explicit ReentrantLock(Args&&... args) : data_(::std::forward<Args>(args)...) {}
+  requires(sizeof...(Args) > 0 &&
+           ::std::is_constructible_v<T, Args&&...>) constexpr explicit ReentrantLock(Args&&... args)
+      : data_(::std::forward<Args>(args)...) {}
   ReentrantLock(const ReentrantLock&) = delete;
   ReentrantLock& operator=(const ReentrantLock&) = delete;
 

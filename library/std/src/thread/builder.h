@@ -49,22 +49,20 @@ public:
     return ::std::move(*this);
   }
 
-  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F> &>>
-  core::io::Result<JoinHandle<T>> spawn(F &&f, Location at = Location::caller()) && {
+  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F>&>>
+  core::io::Result<JoinHandle<T>> spawn(F&& f, Location at = Location::caller()) && {
     core::io::Result<detail::JoinInner<T>> inner =
         detail::spawn_unchecked(name_.take(), stack_size_, ::std::forward<F>(f), None, at);
-    if (inner.is_err())
-      return Err(inner.release_error());
+    if (inner.is_err()) return Err(inner.release_error());
     return Ok(JoinHandle<T>(inner.release_value()));
   }
 
-  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F> &>>
-  core::io::Result<ScopedJoinHandle<T>> spawn_scoped(Scope &scope, F &&f, Location at = Location::caller()) && {
-    core::io::Result<detail::JoinInner<T>> inner = detail::spawn_unchecked(
-        name_.take(), stack_size_, ::std::forward<F>(f), Option<alloc::sync::Arc<ScopeData>>(scope.shared_data().clone()),
-        at);
-    if (inner.is_err())
-      return Err(inner.release_error());
+  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F>&>>
+  core::io::Result<ScopedJoinHandle<T>> spawn_scoped(Scope& scope, F&& f, Location at = Location::caller()) && {
+    core::io::Result<detail::JoinInner<T>> inner =
+        detail::spawn_unchecked(name_.take(), stack_size_, ::std::forward<F>(f),
+                                Option<alloc::sync::Arc<ScopeData>>(scope.shared_data().clone()), at);
+    if (inner.is_err()) return Err(inner.release_error());
     return Ok(ScopedJoinHandle<T>(inner.release_value()));
   }
 
@@ -73,8 +71,8 @@ private:
   Option<usize> stack_size_;
 };
 
-template <class F, class T = ::std::invoke_result_t<::std::decay_t<F> &>>
-JoinHandle<T> spawn(F &&f, Location at = Location::caller()) {
+template <class F, class T = ::std::invoke_result_t<::std::decay_t<F>&>>
+JoinHandle<T> spawn(F&& f, Location at = Location::caller()) {
   return Builder().spawn(::std::forward<F>(f), at).expect("failed to spawn thread", at);
 }
 

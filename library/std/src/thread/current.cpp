@@ -18,7 +18,7 @@ constinit thread_local usize CURRENT = NONE;
 // The id slot: 0 until the thread has an id.
 constinit thread_local u64 ID = 0;
 
-[[gnu::cold]] Thread init_current(usize state, const Location &at) {
+[[gnu::cold]] Thread init_current(usize state, const Location& at) {
   if (state == BUSY)
     sys::stdio::abort_with_message(
         format_args<"fatal runtime error: init_current() was re-entrant, which indicates a bug in the Vesk "
@@ -47,24 +47,21 @@ ThreadId current_id() {
 Thread current(Location at) {
   const usize state = CURRENT;
   if (state > DESTROYED) [[likely]]
-    return Thread::clone_from_raw(reinterpret_cast<void *>(state));
+    return Thread::clone_from_raw(reinterpret_cast<void*>(state));
   return init_current(state, at);
 }
 
 Thread current_or_unnamed() {
   const usize state = CURRENT;
   if (state > DESTROYED) [[likely]]
-    return Thread::clone_from_raw(reinterpret_cast<void *>(state));
-  if (state == DESTROYED)
-    return Thread::new_current(current_id());
+    return Thread::clone_from_raw(reinterpret_cast<void*>(state));
+  if (state == DESTROYED) return Thread::new_current(current_id());
   return init_current(state, Location::caller());
 }
 
 core::result::Result<void, Thread> set_current(Thread thread) {
-  if (CURRENT != NONE)
-    return Err(::std::move(thread));
-  if (ID != 0 && ID != thread.id().as_u64())
-    return Err(::std::move(thread));
+  if (CURRENT != NONE) return Err(::std::move(thread));
+  if (ID != 0 && ID != thread.id().as_u64()) return Err(::std::move(thread));
   ID = thread.id().as_u64();
   // A handle made by the spawning thread gets its kernel id here, on the
   // thread itself.
@@ -80,23 +77,21 @@ Option<Str> current_name() {
   const usize state = CURRENT;
   if (state > DESTROYED) {
     // Borrowed: the slot keeps its reference while the thread lives.
-    Thread borrowed = Thread::from_raw(reinterpret_cast<void *>(state));
+    Thread borrowed = Thread::from_raw(reinterpret_cast<void*>(state));
     const Option<Str> name = borrowed.name();
     (void)::std::move(borrowed).into_raw();
     return name;
   }
   const Option<ThreadId> main = main_thread();
-  if (main.is_some() && ID != 0 && main->as_u64() == ID)
-    return Str("main");
+  if (main.is_some() && ID != 0 && main->as_u64() == ID) return Str("main");
   return None;
 }
 
 void release_current() {
   const usize state = CURRENT;
-  if (state <= DESTROYED)
-    return;
+  if (state <= DESTROYED) return;
   CURRENT = DESTROYED;
-  Thread released = Thread::from_raw(reinterpret_cast<void *>(state));
+  Thread released = Thread::from_raw(reinterpret_cast<void*>(state));
 }
 
 } // namespace detail

@@ -50,6 +50,6 @@ namespace detail {
 [[gnu::visibility("default")]] void release_current();
 } // namespace detail
 
-template <class F> decltype(auto) with_current_name(F &&f) { return ::std::forward<F>(f)(detail::current_name()); }
+template <class F> decltype(auto) with_current_name(F&& f) { return ::std::forward<F>(f)(detail::current_name()); }
 
 } // namespace vesk::std::thread

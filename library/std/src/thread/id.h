@@ -11,7 +11,6 @@
 #include "core/src/primitive/int.h"
 #include "core/src/sync/atomic.h"
 
-
 namespace vesk::std::thread {
 
 class [[gnu::visibility("default")]] ThreadId {
@@ -32,13 +31,13 @@ private:
 
 namespace detail {
 // The last id handed out (0 before the first). Tests move it to its end.
-[[gnu::visibility("default")]] core::sync::atomic::Atomic<u64> &thread_id_counter();
+[[gnu::visibility("default")]] core::sync::atomic::Atomic<u64>& thread_id_counter();
 } // namespace detail
 
 } // namespace vesk::std::thread
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::thread::ThreadId> {
-  [[gnu::visibility("default")]] static Result fmt(const std::thread::ThreadId &id, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::thread::ThreadId& id, Formatter& f);
 };
 } // namespace vesk::core::fmt

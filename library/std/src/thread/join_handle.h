@@ -27,11 +27,11 @@ namespace vesk::std::thread {
 template <class T> class JoinHandle {
 public:
   explicit JoinHandle(detail::JoinInner<T> inner) : inner_(::std::move(inner)) {}
-  JoinHandle(JoinHandle &&) noexcept = default;
-  JoinHandle &operator=(JoinHandle &&) = delete;
+  JoinHandle(JoinHandle&&) noexcept = default;
+  JoinHandle& operator=(JoinHandle&&) = delete;
 
   core::result::Result<T, Payload> join() && { return ::std::move(inner_).join(); }
-  const Thread &thread() const { return inner_.thread(); }
+  const Thread& thread() const { return inner_.thread(); }
   bool is_finished() const { return inner_.is_finished(); }
 
 private:
@@ -41,11 +41,11 @@ private:
 template <class T> class ScopedJoinHandle {
 public:
   explicit ScopedJoinHandle(detail::JoinInner<T> inner) : inner_(::std::move(inner)) {}
-  ScopedJoinHandle(ScopedJoinHandle &&) noexcept = default;
-  ScopedJoinHandle &operator=(ScopedJoinHandle &&) = delete;
+  ScopedJoinHandle(ScopedJoinHandle&&) noexcept = default;
+  ScopedJoinHandle& operator=(ScopedJoinHandle&&) = delete;
 
   core::result::Result<T, Payload> join() && { return ::std::move(inner_).join(); }
-  const Thread &thread() const { return inner_.thread(); }
+  const Thread& thread() const { return inner_.thread(); }
   bool is_finished() const { return inner_.is_finished(); }
 
 private:

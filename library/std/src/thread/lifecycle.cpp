@@ -15,8 +15,7 @@ constexpr usize DEFAULT_MIN_STACK_SIZE = usize{2} * 1024 * 1024;
 
 usize default_stack_size() {
   const usize cached = MIN.load(core::sync::atomic::memory_order_relaxed);
-  if (cached != 0)
-    return cached;
+  if (cached != 0) return cached;
   // A fixed size for now; a per-process override would be computed here,
   // once.
   MIN.store(DEFAULT_MIN_STACK_SIZE, core::sync::atomic::memory_order_relaxed);

@@ -58,10 +58,9 @@ template <class T> struct Packet {
   explicit Packet(Option<alloc::sync::Arc<ScopeData>> owner) : scope(::std::move(owner)) {}
   // A moved-from packet belongs to no scope: only the one in the shared
   // block reports.
-  Packet(Packet &&other) noexcept : scope(other.scope.take()), result(other.result.take()) {}
+  Packet(Packet&& other) noexcept : scope(other.scope.take()), result(other.result.take()) {}
   ~Packet() {
-    if (scope.is_none())
-      return;
+    if (scope.is_none()) return;
     const bool unhandled_panic = result.is_some() && result->is_err();
     // The result (which may borrow what the scope lends) goes before the
     // scope hears that the thread is done.
@@ -99,7 +98,7 @@ public:
   JoinInner(sys::thread::Thread native, Thread thread, alloc::sync::Arc<Packet<T>> packet)
       : native_(::std::move(native)), thread_(::std::move(thread)), packet_(::std::move(packet)) {}
 
-  const Thread &thread() const { return thread_; }
+  const Thread& thread() const { return thread_; }
   // Whether the thread has let go of its result: it has ended, or is about
   // to.
   bool is_finished() const { return packet_.strong_count() == 1; }
@@ -118,8 +117,8 @@ private:
 
 // Spawns `f` with `name` and `stack` (none: the default size), as part of
 // `scope` when given.
-template <class F, class T = ::std::invoke_result_t<::std::decay_t<F> &>>
-core::io::Result<JoinInner<T>> spawn_unchecked(Option<alloc::string::String> name, Option<usize> stack, F &&f,
+template <class F, class T = ::std::invoke_result_t<::std::decay_t<F>&>>
+core::io::Result<JoinInner<T>> spawn_unchecked(Option<alloc::string::String> name, Option<usize> stack, F&& f,
                                                Option<alloc::sync::Arc<ScopeData>> scope,
                                                Location at = Location::caller()) {
   static_assert(!::std::is_reference_v<T>, "a thread's function returns a value, not a reference");
@@ -130,21 +129,20 @@ core::io::Result<JoinInner<T>> spawn_unchecked(Option<alloc::string::String> nam
   // packet's destruction uncounts it, whatever fails (a panicking spawn
   // hook, a thread that cannot be made), and an increment that overflows
   // has undone itself with no packet to undo it twice.
-  if (scope.is_some())
-    (*scope)->increment_num_running_threads(at);
+  if (scope.is_some()) (*scope)->increment_num_running_threads(at);
   alloc::sync::Arc<Packet<T>> my_packet = alloc::sync::Arc<Packet<T>>::make(Packet<T>(::std::move(scope)));
   alloc::sync::Arc<Packet<T>> their_packet = my_packet.clone();
   ChildSpawnHooks hooks = run_spawn_hooks(my_thread);
   using Main = ThreadMain<::std::decay_t<F>, T>;
-  alloc::boxed::Box<sys::thread::ThreadInit> init = alloc::boxed::Box<sys::thread::ThreadInit>::make(
-      sys::thread::ThreadInit{::std::move(their_thread), alloc::boxed::BoxFnOnce<void()>::make(Main{
-                                                             Option<::std::decay_t<F>>(::std::forward<F>(f)),
-                                                             ::std::move(hooks),
-                                                             Option<alloc::sync::Arc<Packet<T>>>(::std::move(their_packet)),
-                                                         })});
+  alloc::boxed::Box<sys::thread::ThreadInit> init =
+      alloc::boxed::Box<sys::thread::ThreadInit>::make(sys::thread::ThreadInit{
+          ::std::move(their_thread), alloc::boxed::BoxFnOnce<void()>::make(Main{
+                                         Option<::std::decay_t<F>>(::std::forward<F>(f)),
+                                         ::std::move(hooks),
+                                         Option<alloc::sync::Arc<Packet<T>>>(::std::move(their_packet)),
+                                     })});
   core::io::Result<sys::thread::Thread> native = sys::thread::Thread::make(stack_size, ::std::move(init));
-  if (native.is_err())
-    return Err(native.release_error());
+  if (native.is_err()) return Err(native.release_error());
   return Ok(JoinInner<T>(native.release_value(), ::std::move(my_thread), ::std::move(my_packet)));
 }
 

@@ -51,18 +51,17 @@ public:
   constexpr LocalKey() = default;
 
   // `f(value)`, initialising the value first when needed.
-  template <class F> decltype(auto) with(F &&f, Location at = Location::caller()) const {
-    T *value = initialized(at);
+  template <class F> decltype(auto) with(F&& f, Location at = Location::caller()) const {
+    T* value = initialized(at);
     if (value == nullptr) [[unlikely]]
       sys::thread_locals::panic_access_error(at);
     return ::std::forward<F>(f)(*value);
   }
   // As `with`, or the AccessError after destruction.
-  template <class F, class R = ::std::invoke_result_t<F &, T &>>
-  core::result::Result<R, AccessError> try_with(F &&f, Location at = Location::caller()) const {
-    T *value = initialized(at);
-    if (value == nullptr)
-      return Err(AccessError{});
+  template <class F, class R = ::std::invoke_result_t<F&, T&>>
+  core::result::Result<R, AccessError> try_with(F&& f, Location at = Location::caller()) const {
+    T* value = initialized(at);
+    if (value == nullptr) return Err(AccessError{});
     if constexpr (::std::is_void_v<R>) {
       f(*value);
       return Ok();
@@ -78,17 +77,17 @@ public:
   // Makes `value` the thread's value (initialising first when needed) and
   // returns the old one.
   T replace(T value, Location at = Location::caller()) const {
-    return with([&](T &current) { return ::std::exchange(current, ::std::move(value)); }, at);
+    return with([&](T& current) { return ::std::exchange(current, ::std::move(value)); }, at);
   }
   // Takes the value, leaving a value-initialised one.
   T take(Location at = Location::caller()) const requires ::std::default_initializable<T> { return replace(T(), at); }
   // A copy of the value.
   T get(Location at = Location::caller()) const requires ::std::copy_constructible<T> {
-    return with([](const T &current) { return current; }, at);
+    return with([](const T& current) { return current; }, at);
   }
 
 private:
-  static T *initialized(Location at) {
+  static T* initialized(Location at) {
     return storage.get_or_init([] { return Init::init(); }, at);
   }
 

@@ -1,10 +1,8 @@
 #include "std/src/thread/main_thread.h"
 
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/thread/os_id.h"
 #include "std/src/thread/current.h"
-#include "core/src/sync/atomic.h"
-
-
 
 namespace vesk::std::thread {
 
@@ -19,8 +17,7 @@ void record_main_thread() { set_main_thread(current_id()); }
 
 Option<ThreadId> main_thread() {
   const u64 id = MAIN.load(core::sync::atomic::memory_order_acquire);
-  if (id == 0)
-    return None;
+  if (id == 0) return None;
   return ThreadId::from_u64(id);
 }
 
@@ -31,8 +28,7 @@ namespace {
 // the process's first thread (its kernel id is the process id), so that a
 // library loaded later by another thread names no thread "main".
 [[gnu::constructor]] void record_main_thread_at_load() {
-  if (sys::thread::gettid() == sys::thread::getpid())
-    record_main_thread();
+  if (sys::thread::gettid() == sys::thread::getpid()) record_main_thread();
 }
 
 } // namespace

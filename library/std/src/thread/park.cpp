@@ -25,7 +25,8 @@ struct SynchronizationGuard {
   ~SynchronizationGuard() {
     if (armed)
       sys::stdio::abort_with_message(
-          format_args<"fatal runtime error: an irrecoverable error occurred while synchronizing threads, aborting\n">());
+          format_args<
+              "fatal runtime error: an irrecoverable error occurred while synchronizing threads, aborting\n">());
   }
 };
 
@@ -45,8 +46,6 @@ void park_timeout(core::time::Duration timeout) {
   guard.armed = false;
 }
 
-void park_timeout_ms(u32 ms) {
-  park_timeout(core::time::Duration(ms / 1000, (ms % 1000) * 1000000));
-}
+void park_timeout_ms(u32 ms) { park_timeout(core::time::Duration(ms / 1000, (ms % 1000) * 1000000)); }
 
 } // namespace vesk::std::thread

@@ -6,14 +6,14 @@
 
 namespace vesk::std::thread::detail {
 
-void scoped_thread_panicked(const Location &at) { core::panicking::panic("a scoped thread panicked", at); }
+void scoped_thread_panicked(const Location& at) { core::panicking::panic("a scoped thread panicked", at); }
 
 } // namespace vesk::std::thread::detail
 
 namespace vesk::core::fmt {
 
-Result Debug<std::thread::Scope>::fmt(const std::thread::Scope &scope, Formatter &f) {
-  const std::thread::ScopeData &data = scope.data();
+Result Debug<std::thread::Scope>::fmt(const std::thread::Scope& scope, Formatter& f) {
+  const std::thread::ScopeData& data = scope.data();
   const usize running = data.num_running_threads.load(sync::atomic::memory_order_relaxed);
   const bool panicked = data.a_thread_panicked.load(sync::atomic::memory_order_relaxed);
   DebugStruct builder = f.debug_struct("Scope");

@@ -36,11 +36,11 @@ namespace vesk::std::thread {
 
 class Scope {
 public:
-  Scope(const Scope &) = delete;
-  Scope &operator=(const Scope &) = delete;
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
 
-  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F> &>>
-  ScopedJoinHandle<T> spawn(F &&f, Location at = Location::caller()) {
+  template <class F, class T = ::std::invoke_result_t<::std::decay_t<F>&>>
+  ScopedJoinHandle<T> spawn(F&& f, Location at = Location::caller()) {
     return ScopedJoinHandle<T>(detail::spawn_unchecked(None, None, ::std::forward<F>(f),
                                                        Option<alloc::sync::Arc<ScopeData>>(data_.clone()), at)
                                    .expect("failed to spawn thread", at));
@@ -48,8 +48,8 @@ public:
 
   // For `scope` and the builder: a scope over `data`, and its record.
   explicit Scope(alloc::sync::Arc<ScopeData> data) : data_(::std::move(data)) {}
-  const ScopeData &data() const { return *data_; }
-  const alloc::sync::Arc<ScopeData> &shared_data() const { return data_; }
+  const ScopeData& data() const { return *data_; }
+  const alloc::sync::Arc<ScopeData>& shared_data() const { return data_; }
 
 private:
   alloc::sync::Arc<ScopeData> data_;
@@ -57,29 +57,25 @@ private:
 
 namespace detail {
 // "a scoped thread panicked"
-[[noreturn, gnu::cold, gnu::visibility("default")]] void scoped_thread_panicked(const Location &at);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void scoped_thread_panicked(const Location& at);
 } // namespace detail
 
-template <class F> auto scope(F &&f, Location at = Location::caller()) {
-  using R = ::std::invoke_result_t<F &, Scope &>;
+template <class F> auto scope(F&& f, Location at = Location::caller()) {
+  using R = ::std::invoke_result_t<F&, Scope&>;
   Scope s(alloc::sync::Arc<ScopeData>::make(current(at)));
   auto result = panic::catch_unwind([&]() -> R { return f(s); });
   // Every thread of the scope holds the record until its result is gone;
   // the last one unparks this thread.
-  while (s.data().num_running_threads.load(core::sync::atomic::memory_order_acquire) != 0)
-    park();
-  if (result.is_err())
-    panicking::resume_unwind(result.release_error());
-  if (s.data().a_thread_panicked.load(core::sync::atomic::memory_order_relaxed))
-    detail::scoped_thread_panicked(at);
-  if constexpr (!::std::is_void_v<R>)
-    return result.release_value();
+  while (s.data().num_running_threads.load(core::sync::atomic::memory_order_acquire) != 0) park();
+  if (result.is_err()) panicking::resume_unwind(result.release_error());
+  if (s.data().a_thread_panicked.load(core::sync::atomic::memory_order_relaxed)) detail::scoped_thread_panicked(at);
+  if constexpr (!::std::is_void_v<R>) return result.release_value();
 }
 
 } // namespace vesk::std::thread
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::thread::Scope> {
-  [[gnu::visibility("default")]] static Result fmt(const std::thread::Scope &scope, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::thread::Scope& scope, Formatter& f);
 };
 } // namespace vesk::core::fmt

@@ -5,12 +5,10 @@
 namespace vesk::std::thread {
 
 void ScopeData::decrement_num_running_threads(bool panicked) const {
-  if (panicked)
-    a_thread_panicked.store(true, core::sync::atomic::memory_order_relaxed);
+  if (panicked) a_thread_panicked.store(true, core::sync::atomic::memory_order_relaxed);
   // Release: everything the thread did, and the flag, happens before the
   // scope's acquiring load of 0.
-  if (num_running_threads.fetch_sub(1, core::sync::atomic::memory_order_release) == 1)
-    main_thread.unpark();
+  if (num_running_threads.fetch_sub(1, core::sync::atomic::memory_order_release) == 1) main_thread.unpark();
 }
 
 void ScopeData::overflow(Location at) const {

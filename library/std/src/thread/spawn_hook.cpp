@@ -11,20 +11,19 @@ namespace {
 // run no hooks.
 constinit thread_local sys::thread_locals::EagerStorage<SpawnHooks> SPAWN_HOOKS;
 
-SpawnHooks *spawn_hooks() {
+SpawnHooks* spawn_hooks() {
   return SPAWN_HOOKS.get([] { return SpawnHooks(); });
 }
 
 // Releases one reference to `node`: while it was the node's last one, the
 // node goes and its successor (whose reference it owned) is next; the first
 // node someone else still holds ends the walk.
-void release_chain(SpawnHook *node) {
+void release_chain(SpawnHook* node) {
   while (node != nullptr) {
     // Acquire and release: every use of the node by other owners happens
     // before its destruction.
-    if (node->references.fetch_sub(1, core::sync::atomic::memory_order_acq_rel) != 1)
-      return;
-    SpawnHook *const next = node->next;
+    if (node->references.fetch_sub(1, core::sync::atomic::memory_order_acq_rel) != 1) return;
+    SpawnHook* const next = node->next;
     const alloc::boxed::Box<SpawnHook> dying = alloc::boxed::Box<SpawnHook>::from_raw(node);
     node = next;
   }
@@ -32,9 +31,9 @@ void release_chain(SpawnHook *node) {
 
 } // namespace
 
-SpawnHooks &SpawnHooks::operator=(SpawnHooks &&other) noexcept {
+SpawnHooks& SpawnHooks::operator=(SpawnHooks&& other) noexcept {
   if (this != &other) {
-    SpawnHook *const old = ::std::exchange(first, ::std::exchange(other.first, nullptr));
+    SpawnHook* const old = ::std::exchange(first, ::std::exchange(other.first, nullptr));
     release_chain(old);
   }
   return *this;
@@ -57,13 +56,12 @@ void SpawnHooks::push_front(SpawnHookFn hook) {
   first = alloc::boxed::Box<SpawnHook>::make(::std::move(hook), first).into_raw();
 }
 
-ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
-  SpawnHooks *current = spawn_hooks();
-  if (current == nullptr)
-    return ChildSpawnHooks{};
+ChildSpawnHooks run_spawn_hooks(const Thread& thread) {
+  SpawnHooks* current = spawn_hooks();
+  if (current == nullptr) return ChildSpawnHooks{};
   ChildSpawnHooks child{current->clone(), {}};
   // Vec's first allocation holds 4 callables.
-  for (const SpawnHook *node = child.hooks.first; node != nullptr; node = node->next)
+  for (const SpawnHook* node = child.hooks.first; node != nullptr; node = node->next)
     child.to_run.push(node->hook(thread));
   return child;
 }
@@ -72,22 +70,18 @@ void ChildSpawnHooks::inherit_and_run() && {
   // Nothing inherited: the new thread's list is already the empty one it
   // starts with, and leaving the slot untouched spares every thread of a
   // program without hooks a thread-exit registration.
-  if (hooks.first == nullptr && to_run.is_empty())
-    return;
-  SpawnHooks *own = spawn_hooks();
-  if (own == nullptr)
-    sys::thread_locals::panic_access_error(Location::caller());
+  if (hooks.first == nullptr && to_run.is_empty()) return;
+  SpawnHooks* own = spawn_hooks();
+  if (own == nullptr) sys::thread_locals::panic_access_error(Location::caller());
   *own = ::std::move(hooks);
-  for (ChildCallable &callable : to_run)
-    ::std::move(callable).call_once();
+  for (ChildCallable& callable : to_run) ::std::move(callable).call_once();
 }
 
 namespace detail {
 
 void push_spawn_hook(SpawnHookFn hook, Location at) {
-  SpawnHooks *own = spawn_hooks();
-  if (own == nullptr)
-    sys::thread_locals::panic_access_error(at);
+  SpawnHooks* own = spawn_hooks();
+  if (own == nullptr) sys::thread_locals::panic_access_error(at);
   own->push_front(::std::move(hook));
 }
 

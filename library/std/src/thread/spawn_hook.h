@@ -38,16 +38,16 @@
 namespace vesk::std::thread {
 
 using ChildCallable = alloc::boxed::BoxFnOnce<void()>;
-using SpawnHookFn = alloc::boxed::BoxFn<ChildCallable(const Thread &)>;
+using SpawnHookFn = alloc::boxed::BoxFn<ChildCallable(const Thread&)>;
 
 // One registered hook: a shared node (counted atomically) of an immutable
 // list. `next` owns one reference to the rest of the list, or is null.
 struct SpawnHook {
-  SpawnHook(SpawnHookFn made, SpawnHook *rest) : references(1), hook(::std::move(made)), next(rest) {}
+  SpawnHook(SpawnHookFn made, SpawnHook* rest) : references(1), hook(::std::move(made)), next(rest) {}
 
   core::sync::atomic::Atomic<usize> references;
   SpawnHookFn hook;
-  SpawnHook *next;
+  SpawnHook* next;
 };
 
 // A thread's list of hooks (the thread-local SPAWN_HOOKS holds one),
@@ -56,10 +56,10 @@ struct SpawnHook {
 class [[gnu::visibility("default")]] SpawnHooks {
 public:
   SpawnHooks() = default;
-  SpawnHooks(SpawnHooks &&other) noexcept : first(::std::exchange(other.first, nullptr)) {}
-  SpawnHooks &operator=(SpawnHooks &&other) noexcept;
-  SpawnHooks(const SpawnHooks &) = delete;
-  SpawnHooks &operator=(const SpawnHooks &) = delete;
+  SpawnHooks(SpawnHooks && other) noexcept : first(::std::exchange(other.first, nullptr)) {}
+  SpawnHooks& operator=(SpawnHooks&& other) noexcept;
+  SpawnHooks(const SpawnHooks&) = delete;
+  SpawnHooks& operator=(const SpawnHooks&) = delete;
   ~SpawnHooks();
 
   // A new reference to the same list.
@@ -67,7 +67,7 @@ public:
   // Puts `hook` at the head; the old list becomes its tail.
   void push_front(SpawnHookFn hook);
 
-  SpawnHook *first = nullptr;
+  SpawnHook* first = nullptr;
 };
 
 // What a new thread inherits: its parent's list and the callables the
@@ -79,13 +79,13 @@ struct [[gnu::visibility("default")]] ChildSpawnHooks {
   // In the child: makes the inherited list the thread's own, then runs
   // each callable once, in order. Panics with the thread-local access error
   // when the thread's SPAWN_HOOKS was already destroyed.
-  void inherit_and_run() &&;
+  void inherit_and_run()&&;
 };
 
 // In the spawning thread: every hook of the calling thread's list, head to
 // end, called with `thread`; empty when the thread's SPAWN_HOOKS was
 // already destroyed.
-[[gnu::visibility("default")]] ChildSpawnHooks run_spawn_hooks(const Thread &thread);
+[[gnu::visibility("default")]] ChildSpawnHooks run_spawn_hooks(const Thread& thread);
 
 namespace detail {
 [[gnu::visibility("default")]] void push_spawn_hook(SpawnHookFn hook, Location at);
@@ -95,12 +95,11 @@ namespace detail {
 // with no arguments) to the calling thread's list, ahead of the others.
 // Panics with the thread-local access error during the thread's teardown.
 template <class F> void add_spawn_hook(F hook, Location at = Location::caller()) {
-  using Made = ::std::invoke_result_t<const F &, const Thread &>;
-  static_assert(::std::is_invocable_r_v<void, Made &>, "a spawn hook returns a callable with no arguments");
-  detail::push_spawn_hook(SpawnHookFn::make([hook = ::std::move(hook)](const Thread &child) {
-                            return ChildCallable::make(hook(child));
-                          }),
-                          at);
+  using Made = ::std::invoke_result_t<const F&, const Thread&>;
+  static_assert(::std::is_invocable_r_v<void, Made&>, "a spawn hook returns a callable with no arguments");
+  detail::push_spawn_hook(
+      SpawnHookFn::make([hook = ::std::move(hook)](const Thread& child) { return ChildCallable::make(hook(child)); }),
+      at);
 }
 
 } // namespace vesk::std::thread

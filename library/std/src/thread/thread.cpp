@@ -12,7 +12,6 @@
 
 #include <new>
 
-
 namespace vesk::std::thread {
 
 namespace {
@@ -27,14 +26,12 @@ constexpr usize MAX_REFCOUNT = static_cast<usize>(-1) >> 1;
 
 Thread Thread::make(ThreadId id, Option<alloc::string::String> name, Location at) {
   Option<ThreadNameString> converted;
-  if (name.is_some())
-    converted = ThreadNameString::from(::std::move(*name), at);
-  void *memory = sys::alloc::alloc(BLOCK_LAYOUT);
-  if (memory == nullptr)
-    alloc::alloc::handle_alloc_error(BLOCK_LAYOUT);
-  auto *block = static_cast<detail::Block *>(memory);
-  ::new (&block->strong)core::sync::atomic::Atomic<usize>(1);
-  ::new (&block->weak)core::sync::atomic::Atomic<usize>(1);
+  if (name.is_some()) converted = ThreadNameString::from(::std::move(*name), at);
+  void* memory = sys::alloc::alloc(BLOCK_LAYOUT);
+  if (memory == nullptr) alloc::alloc::handle_alloc_error(BLOCK_LAYOUT);
+  auto* block = static_cast<detail::Block*>(memory);
+  ::new (&block->strong) core::sync::atomic::Atomic<usize>(1);
+  ::new (&block->weak) core::sync::atomic::Atomic<usize>(1);
   ::new (&block->inner) detail::Inner{id, ::std::move(converted), {}, {0}};
   return Thread(&block->inner);
 }
@@ -52,8 +49,8 @@ Thread Thread::clone() const {
   return Thread(inner_);
 }
 
-Thread Thread::clone_from_raw(void *raw) {
-  Thread borrowed(static_cast<detail::Inner *>(raw));
+Thread Thread::clone_from_raw(void* raw) {
+  Thread borrowed(static_cast<detail::Inner*>(raw));
   Thread copy = borrowed.clone();
   // The borrowed handle gives its reference back to the raw pointer.
   (void)::std::move(borrowed).into_raw();
@@ -63,20 +60,18 @@ Thread Thread::clone_from_raw(void *raw) {
 bool Thread::set_os_id(u64 os_id) const { return inner_->os_id.try_insert(os_id); }
 
 Option<Str> Thread::name() const {
-  if (inner_->name.is_some())
-    return (*inner_->name).as_str();
+  if (inner_->name.is_some()) return (*inner_->name).as_str();
   const Option<ThreadId> main = main_thread();
-  if (main.is_some() && *main == inner_->id)
-    return Str("main");
+  if (main.is_some() && *main == inner_->id) return Str("main");
   return None;
 }
 
 void Thread::destroy() {
-  detail::Block *const dying = block();
+  detail::Block* const dying = block();
   if (dying->inner.os_id.state.load(core::sync::atomic::memory_order_relaxed) == detail::OsIdCell::IN_PROGRESS)
     core::panicking::panic_nounwind("internal error: entered unreachable code: invalid Once state");
   dying->inner.~Inner();
-  sys::alloc::dealloc(reinterpret_cast<u8 *>(dying), BLOCK_LAYOUT);
+  sys::alloc::dealloc(reinterpret_cast<u8*>(dying), BLOCK_LAYOUT);
   inner_ = nullptr;
 }
 
@@ -84,7 +79,7 @@ void Thread::destroy() {
 
 namespace vesk::core::fmt {
 
-Result Debug<std::thread::Thread>::fmt(const std::thread::Thread &thread, Formatter &f) {
+Result Debug<std::thread::Thread>::fmt(const std::thread::Thread& thread, Formatter& f) {
   const std::thread::ThreadId id = thread.id();
   const Option<Str> name = thread.name();
   DebugStruct builder = f.debug_struct("Thread");

@@ -32,10 +32,10 @@
 #include "core/src/option/option.h"
 #include "core/src/primitive/int.h"
 #include "core/src/str/str.h"
+#include "core/src/sync/atomic.h"
 #include "core/src/time/duration.h"
 #include "std/src/thread/id.h"
 #include "std/src/thread/thread_name_string.h"
-#include "core/src/sync/atomic.h"
 
 #include <cstddef>
 #include <utility>
@@ -56,15 +56,13 @@ struct OsIdCell {
   // Stores `v` unless the cell is already full; whether it stored.
   bool try_insert(u64 v) {
     u32 expected = NOT_RUN;
-    if (!state.compare_exchange_strong(expected, IN_PROGRESS, core::sync::atomic::memory_order_acquire))
-      return false;
+    if (!state.compare_exchange_strong(expected, IN_PROGRESS, core::sync::atomic::memory_order_acquire)) return false;
     value = v;
     state.store(COMPLETE, core::sync::atomic::memory_order_release);
     return true;
   }
   Option<u64> get() const {
-    if (state.load(core::sync::atomic::memory_order_acquire) == COMPLETE)
-      return value;
+    if (state.load(core::sync::atomic::memory_order_acquire) == COMPLETE) return value;
     return None;
   }
 };
@@ -92,15 +90,15 @@ public:
   static Thread new_current(ThreadId id);
 
   Thread(Thread && other) noexcept : inner_(::std::exchange(other.inner_, nullptr)) {}
-  Thread &operator=(Thread &&other) noexcept {
+  Thread& operator=(Thread&& other) noexcept {
     if (this != &other) {
       release();
       inner_ = ::std::exchange(other.inner_, nullptr);
     }
     return *this;
   }
-  Thread(const Thread &) = delete;
-  Thread &operator=(const Thread &) = delete;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
   ~Thread() { release(); }
 
   Thread clone() const;
@@ -112,7 +110,7 @@ public:
   // itself (the spawning code calls it through `set_current`).
   bool set_os_id(u64 os_id) const;
   // The parker's futex word, for the parking code.
-  core::sync::atomic::Atomic<i32> &parker() const { return inner_->parker; }
+  core::sync::atomic::Atomic<i32>& parker() const { return inner_->parker; }
   // Parking (park.cpp). `park` and `park_timeout` only on the calling
   // thread's own handle; `unpark` from anywhere.
   void park() const;
@@ -120,33 +118,32 @@ public:
   void unpark() const;
 
   // The handle as one pointer, owning this handle's reference.
-  void *into_raw() && { return ::std::exchange(inner_, nullptr); }
+  void* into_raw()&& { return ::std::exchange(inner_, nullptr); }
   // Takes back a pointer from `into_raw`.
-  static Thread from_raw(void *raw) { return Thread(static_cast<detail::Inner *>(raw)); }
+  static Thread from_raw(void* raw) { return Thread(static_cast<detail::Inner*>(raw)); }
   // A new reference to the handle behind a raw pointer, which keeps its own.
-  static Thread clone_from_raw(void *raw);
+  static Thread clone_from_raw(void* raw);
 
   // Whether two handles are the same thread's one handle block.
-  friend bool operator==(const Thread &a, const Thread &b) { return a.inner_ == b.inner_; }
+  friend bool operator==(const Thread& a, const Thread& b) { return a.inner_ == b.inner_; }
 
 private:
   explicit Thread(detail::Inner * inner) : inner_(inner) {}
-  detail::Block *block() const {
-    return reinterpret_cast<detail::Block *>(reinterpret_cast<unsigned char *>(inner_) - 16);
+  detail::Block* block() const {
+    return reinterpret_cast<detail::Block*>(reinterpret_cast<unsigned char*>(inner_) - 16);
   }
   void release() {
-    if (inner_ != nullptr && block()->strong.fetch_sub(1, core::sync::atomic::memory_order_acq_rel) == 1)
-      destroy();
+    if (inner_ != nullptr && block()->strong.fetch_sub(1, core::sync::atomic::memory_order_acq_rel) == 1) destroy();
   }
   [[gnu::noinline]] void destroy();
 
-  detail::Inner *inner_;
+  detail::Inner* inner_;
 };
 
 } // namespace vesk::std::thread
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::thread::Thread> {
-  [[gnu::visibility("default")]] static Result fmt(const std::thread::Thread &thread, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::thread::Thread& thread, Formatter& f);
 };
 } // namespace vesk::core::fmt

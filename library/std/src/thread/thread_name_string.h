@@ -17,9 +17,9 @@ public:
 
   // The name without its terminator.
   Str as_str() const {
-    return Str::from_utf8_unchecked(reinterpret_cast<const char *>(inner_.as_bytes().data()), inner_.as_bytes().len());
+    return Str::from_utf8_unchecked(reinterpret_cast<const char*>(inner_.as_bytes().data()), inner_.as_bytes().len());
   }
-  const alloc::ffi::CString &as_c_string() const { return inner_; }
+  const alloc::ffi::CString& as_c_string() const { return inner_; }
 
 private:
   explicit ThreadNameString(alloc::ffi::CString && inner) : inner_(::std::move(inner)) {}

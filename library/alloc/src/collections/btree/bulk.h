@@ -41,7 +41,8 @@ template <class K, class V> void fix_right_border_of_plentiful(Root& root) {
     const usize len = node->len;
     NodeHeader** children = edges(node, LAYOUT);
     NodeHeader* last = children[len];
-    if (last->len < MIN_LEN) bulk_steal_left<K, V>(node, len - 1, children[len - 1], last, MIN_LEN - last->len, height - 1);
+    if (last->len < MIN_LEN)
+      bulk_steal_left<K, V>(node, len - 1, children[len - 1], last, MIN_LEN - last->len, height - 1);
     node = last;
   }
 }

@@ -61,28 +61,20 @@ public:
   }
 
   // Inserts without checking the order of `key` against its neighbours.
-  void insert_after_unchecked(K key, V value)
-    requires Mutable
-  {
+  void insert_after_unchecked(K key, V value) requires Mutable {
     const EdgePosition at = insert_here(key, value);
     edge_ = EdgePosition{at.node, 0, at.index};
   }
-  void insert_before_unchecked(K key, V value)
-    requires Mutable
-  {
+  void insert_before_unchecked(K key, V value) requires Mutable {
     const EdgePosition at = insert_here(key, value);
     edge_ = EdgePosition{at.node, 0, at.index + 1};
   }
-  [[nodiscard]] core::result::Result<void, UnorderedKeyError> insert_after(K key, V value)
-    requires Mutable
-  {
+  [[nodiscard]] core::result::Result<void, UnorderedKeyError> insert_after(K key, V value) requires Mutable {
     if (!fits(key)) return core::result::Err(UnorderedKeyError{});
     insert_after_unchecked(::std::move(key), ::std::move(value));
     return core::result::Ok();
   }
-  [[nodiscard]] core::result::Result<void, UnorderedKeyError> insert_before(K key, V value)
-    requires Mutable
-  {
+  [[nodiscard]] core::result::Result<void, UnorderedKeyError> insert_before(K key, V value) requires Mutable {
     if (!fits(key)) return core::result::Err(UnorderedKeyError{});
     insert_before_unchecked(::std::move(key), ::std::move(value));
     return core::result::Ok();
@@ -121,19 +113,22 @@ template <class K, class V, class Ordering>
 template <class B>
 RawCursor<K, V, Ordering, false> BTreeMap<K, V, Ordering>::lower_bound(const B& bound) const {
   if (root_.node == nullptr) return RawCursor<K, V, Ordering, false>(this, EdgePosition{nullptr, 0, 0});
-  return RawCursor<K, V, Ordering, false>(this, detail::bound_edge<K, V, false>(order_, root_.node, root_.height, bound));
+  return RawCursor<K, V, Ordering, false>(this,
+                                          detail::bound_edge<K, V, false>(order_, root_.node, root_.height, bound));
 }
 template <class K, class V, class Ordering>
 template <class B>
 RawCursor<K, V, Ordering, false> BTreeMap<K, V, Ordering>::upper_bound(const B& bound) const {
   if (root_.node == nullptr) return RawCursor<K, V, Ordering, false>(this, EdgePosition{nullptr, 0, 0});
-  return RawCursor<K, V, Ordering, false>(this, detail::bound_edge<K, V, true>(order_, root_.node, root_.height, bound));
+  return RawCursor<K, V, Ordering, false>(this,
+                                          detail::bound_edge<K, V, true>(order_, root_.node, root_.height, bound));
 }
 template <class K, class V, class Ordering>
 template <class B>
 RawCursor<K, V, Ordering, true> BTreeMap<K, V, Ordering>::lower_bound_mut(const B& bound) {
   if (root_.node == nullptr) return RawCursor<K, V, Ordering, true>(this, EdgePosition{nullptr, 0, 0});
-  return RawCursor<K, V, Ordering, true>(this, detail::bound_edge<K, V, false>(order_, root_.node, root_.height, bound));
+  return RawCursor<K, V, Ordering, true>(this,
+                                         detail::bound_edge<K, V, false>(order_, root_.node, root_.height, bound));
 }
 template <class K, class V, class Ordering>
 template <class B>

@@ -75,7 +75,8 @@ template <class K, class V> void split_entries(NodeHeader* left, NodeHeader* rig
 // `left` split into itself, `up` and `right`: the separator goes to the
 // parent's entry at left's index_in_parent, `right` to the edge after it;
 // a full parent splits in turn, and a split root grows a new root.
-template <class K, class V> void insert_upwards(Root& root, NodeHeader* left, Carry<K, V>& first_up, NodeHeader* right) {
+template <class K, class V>
+void insert_upwards(Root& root, NodeHeader* left, Carry<K, V>& first_up, NodeHeader* right) {
   constexpr const NodeLayout& LAYOUT = node_layout_of<K, V>;
   Carry<K, V> second_up;
   Carry<K, V>* up = &first_up;
@@ -113,8 +114,7 @@ template <class K, class V> void insert_upwards(Root& root, NodeHeader* left, Ca
 
 // Stores the entry at edge `index` of `leaf`, splitting full nodes on the
 // way up; returns where the entry now is (always in a leaf).
-template <class K, class V>
-EdgePosition insert_at_leaf(Root& root, NodeHeader* leaf, usize index, K& key, V& value) {
+template <class K, class V> EdgePosition insert_at_leaf(Root& root, NodeHeader* leaf, usize index, K& key, V& value) {
   const usize len = leaf->len;
   if (len < CAPACITY) [[likely]] {
     put<K, V>(leaf, index, len, key, value);

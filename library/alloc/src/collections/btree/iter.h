@@ -143,14 +143,10 @@ public:
   using Item = KeyValue<const K&, ValueRef>;
 
   RawWalk() : ends_{{nullptr, 0, 0}, {nullptr, 0, 0}}, remaining_(0) {}
-  RawWalk(Root root, usize length)
-    requires Counted
-      : ends_(detail::LeafEdges<K, V>::whole(root)), remaining_(length) {}
+  RawWalk(Root root, usize length) requires Counted : ends_(detail::LeafEdges<K, V>::whole(root)), remaining_(length) {}
   // The entries between two leaf edges of one tree, `front` not after
   // `back`.
-  RawWalk(EdgePosition front, EdgePosition back)
-    requires(!Counted)
-      : ends_{front, back}, remaining_(0) {}
+  RawWalk(EdgePosition front, EdgePosition back) requires(!Counted) : ends_{front, back}, remaining_(0) {}
 
   Option<Item> next() {
     if (done()) return None;
@@ -162,11 +158,7 @@ public:
     if constexpr (Counted) --remaining_;
     return item(ends_.take_back());
   }
-  usize len() const
-    requires Counted
-  {
-    return remaining_;
-  }
+  usize len() const requires Counted { return remaining_; }
   bool is_empty() const { return done(); }
 
   // Range-for walks the entries themselves: the position is the current
@@ -225,7 +217,8 @@ public:
       }
       set(detail::advance_kv(EdgePosition{node_, height_, index_ - 1}, LAYOUT));
       // A descent ends at the first leaf of a parent.
-      if (node_ != nullptr && height_ == 0 && node_->parent != nullptr) detail::prefetch_ahead(node_->parent, 0, LAYOUT);
+      if (node_ != nullptr && height_ == 0 && node_->parent != nullptr)
+        detail::prefetch_ahead(node_->parent, 0, LAYOUT);
     }
     EdgePosition stop_;
     NodeHeader* node_; // null at the end

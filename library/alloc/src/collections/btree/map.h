@@ -92,8 +92,7 @@ public:
 
   BTreeMap() = default;
   explicit BTreeMap(Ordering order) : order_(::std::move(order)) {}
-  BTreeMap(BTreeMap&& other) noexcept
-      : root_(other.root_), length_(other.length_), order_(::std::move(other.order_)) {
+  BTreeMap(BTreeMap&& other) noexcept : root_(other.root_), length_(other.length_), order_(::std::move(other.order_)) {
     other.root_ = Root{nullptr, 0};
     other.length_ = 0;
   }
@@ -131,9 +130,8 @@ public:
 
   // A copy: every key and value duplicated (by copy or `clone()`). When a
   // duplicate panics, what was copied so far is dropped and freed.
-  BTreeMap clone() const
-    requires boxed::Cloneable<K> && boxed::Cloneable<V> && ::std::is_copy_constructible_v<Ordering>
-  {
+  BTreeMap clone() const requires boxed::Cloneable<K> && boxed::Cloneable<V> &&
+      ::std::is_copy_constructible_v<Ordering> {
     BTreeMap copy(order_);
     if (length_ == 0) return copy;
     copy.root_ = Root{detail::new_leaf(LAYOUT), 0};
@@ -173,7 +171,8 @@ public:
   template <class Q> Option<KeyValue<const K&, const V&>> get_key_value(const Q& key) const {
     const Found found = search(key);
     if (!found.found) return None;
-    return KeyValue<const K&, const V&>{btree::keys<K, V>(found.node)[found.index], btree::values<K, V>(found.node)[found.index]};
+    return KeyValue<const K&, const V&>{btree::keys<K, V>(found.node)[found.index],
+                                        btree::values<K, V>(found.node)[found.index]};
   }
   template <class Q> bool contains_key(const Q& key) const { return search(key).found; }
 
@@ -320,14 +319,16 @@ public:
   // it inserts. A small trivially copyable key (an integer, a Str) is
   // copied into the entry; any other must outlive it.
   template <class Q>
-    requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
-      o(q, k);
-    }
+  requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
+    o(q, k);
+  }
   Entry<K, V, Ordering, Q> entry(const Q& key);
   // A temporary that the entry would have to point to is refused.
   template <class Q>
-    requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && (!detail::COPIED_KEY<Q>) &&
-            requires(const Ordering& o, const Q& q, const K& k) { o(q, k); }
+  requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) &&
+      (!detail::COPIED_KEY<Q>)&&requires(const Ordering& o, const Q& q, const K& k) {
+    o(q, k);
+  }
   Entry<K, V, Ordering, Q> entry(const Q&& key) = delete;
 
   Iter<K, V> iter() const { return Iter<K, V>(root_, length_); }
@@ -355,7 +356,8 @@ public:
     const detail::Span span = find_span(lower, upper, at);
     return Range<K, V>(span.front, span.back);
   }
-  template <class L, class U> RangeMut<K, V> range_mut(const L& lower, const U& upper, Location at = Location::caller()) {
+  template <class L, class U>
+  RangeMut<K, V> range_mut(const L& lower, const U& upper, Location at = Location::caller()) {
     const detail::Span span = find_span(lower, upper, at);
     return RangeMut<K, V>(span.front, span.back);
   }
@@ -369,11 +371,11 @@ public:
 
   // Maps are equal when they hold equal keys with equal values in the same
   // order; they order lexicographically by (key, value).
-  friend bool operator==(const BTreeMap& a, const BTreeMap& b)
-    requires requires(const K& k1, const K& k2, const V& v1, const V& v2) {
-      { k1 == k2 } -> ::std::convertible_to<bool>;
-      { v1 == v2 } -> ::std::convertible_to<bool>;
-    }
+  friend bool operator==(const BTreeMap& a, const BTreeMap& b) requires
+      requires(const K& k1, const K& k2, const V& v1, const V& v2) {
+    { k1 == k2 } -> ::std::convertible_to<bool>;
+    { v1 == v2 } -> ::std::convertible_to<bool>;
+  }
   {
     if (a.len() != b.len()) return false;
     auto left = a.iter();
@@ -384,11 +386,10 @@ public:
     }
     return true;
   }
-  friend auto operator<=>(const BTreeMap& a, const BTreeMap& b)
-    requires ::std::three_way_comparable<K> && ::std::three_way_comparable<V>
-  {
-    using Answer = ::std::common_comparison_category_t<::std::compare_three_way_result_t<K>,
-                                                        ::std::compare_three_way_result_t<V>>;
+  friend auto operator<=>(const BTreeMap& a, const BTreeMap& b) requires ::std::three_way_comparable<K> &&
+      ::std::three_way_comparable<V> {
+    using Answer =
+        ::std::common_comparison_category_t<::std::compare_three_way_result_t<K>, ::std::compare_three_way_result_t<V>>;
     auto left = a.iter();
     auto right = b.iter();
     for (;;) {
@@ -501,14 +502,14 @@ private:
     }
     vec::Vec<usize> permutation;
     if constexpr (BYTEWISE) {
-      ::vesk::alloc::slice::sort_by(entries.as_mut_slice(),
-                            [&](const KeyValue<K, V>& a, const KeyValue<K, V>& b) { return less(a.key, b.key); });
+      ::vesk::alloc::slice::sort_by(
+          entries.as_mut_slice(), [&](const KeyValue<K, V>& a, const KeyValue<K, V>& b) { return less(a.key, b.key); });
     } else {
       permutation = vec::Vec<usize>::with_capacity(count);
       for (usize i = 0; i < count; ++i) permutation.push(i);
       KeyValue<K, V>* unsorted = entries.as_mut_ptr();
       ::vesk::alloc::slice::sort_by(permutation.as_mut_slice(),
-                            [&](usize a, usize b) { return less(unsorted[a].key, unsorted[b].key); });
+                                    [&](usize a, usize b) { return less(unsorted[a].key, unsorted[b].key); });
     }
     // From here the entries leave the vector one by one, in sorted order;
     // should a comparison panic, the guard drops the ones still there.
@@ -537,7 +538,6 @@ private:
   usize length_ = 0;
   [[no_unique_address]] Ordering order_{};
 };
-
 
 // An entry that holds a value.
 template <class K, class V, class Ordering> class OccupiedEntry {
@@ -682,9 +682,7 @@ public:
     if (occupied_) return occupied_entry_.into_mut();
     return ::std::move(vacant_entry_).insert(make());
   }
-  V& or_default() &&
-    requires ::std::is_default_constructible_v<V>
-  {
+  V& or_default() && requires ::std::is_default_constructible_v<V> {
     if (occupied_) return occupied_entry_.into_mut();
     return ::std::move(vacant_entry_).insert(V());
   }
@@ -707,24 +705,26 @@ private:
 
 template <class K, class V, class Ordering> Entry<K, V, Ordering, K> BTreeMap<K, V, Ordering>::entry(K key) {
   const Found found = search(key);
-  if (found.found) return Entry<K, V, Ordering, K>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
+  if (found.found)
+    return Entry<K, V, Ordering, K>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
   return Entry<K, V, Ordering, K>(VacantEntry<K, V, Ordering, K>(this, found.node, found.index, ::std::move(key)));
 }
 
-template <class K, class V, class Ordering>
-template <class Q>
-  requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
-    o(q, k);
-  }
+template <class K, class V, class Ordering> template <class Q>
+requires(!::std::is_same_v<::std::remove_cvref_t<Q>, K>) && requires(const Ordering& o, const Q& q, const K& k) {
+  o(q, k);
+}
 Entry<K, V, Ordering, Q> BTreeMap<K, V, Ordering>::entry(const Q& key) {
   const Found found = search(key);
-  if (found.found) return Entry<K, V, Ordering, Q>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
+  if (found.found)
+    return Entry<K, V, Ordering, Q>(OccupiedEntry<K, V, Ordering>(this, found.node, found.height, found.index));
   if constexpr (detail::COPIED_KEY<Q>) {
     Q copy = key;
     return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(copy)));
   } else {
     const Q* borrowed = &key;
-    return Entry<K, V, Ordering, Q>(VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(borrowed)));
+    return Entry<K, V, Ordering, Q>(
+        VacantEntry<K, V, Ordering, Q>(this, found.node, found.index, ::std::move(borrowed)));
   }
 }
 

@@ -10,36 +10,16 @@ namespace vesk::alloc::collections::btree::detail {
 void check_failed(Check check) {
   Str message;
   switch (check) {
-  case Check::EmptyInternalNode:
-    message = "internal error: entered unreachable code: empty internal node";
-    break;
-  case Check::EdgeHeightInNode:
-    message = "assertion failed: edge.height == self.node.height - 1";
-    break;
-  case Check::IndexBelowCapacity:
-    message = "assertion failed: idx < CAPACITY";
-    break;
-  case Check::SameLength:
-    message = "assertion failed: src.len() == dst.len()";
-    break;
-  case Check::MergedLength:
-    message = "assertion failed: new_left_len <= CAPACITY";
-    break;
-  case Check::RightRoomForSteal:
-    message = "assertion failed: old_right_len + count <= CAPACITY";
-    break;
-  case Check::LeftHasEnough:
-    message = "assertion failed: old_left_len >= count";
-    break;
-  case Check::RightHasEnough:
-    message = "assertion failed: old_right_len >= count";
-    break;
-  case Check::LeftRoomForSteal:
-    message = "assertion failed: old_left_len + count <= CAPACITY";
-    break;
-  case Check::RootHasHeight:
-    message = "assertion failed: self.height > 0";
-    break;
+  case Check::EmptyInternalNode: message = "internal error: entered unreachable code: empty internal node"; break;
+  case Check::EdgeHeightInNode: message = "assertion failed: edge.height == self.node.height - 1"; break;
+  case Check::IndexBelowCapacity: message = "assertion failed: idx < CAPACITY"; break;
+  case Check::SameLength: message = "assertion failed: src.len() == dst.len()"; break;
+  case Check::MergedLength: message = "assertion failed: new_left_len <= CAPACITY"; break;
+  case Check::RightRoomForSteal: message = "assertion failed: old_right_len + count <= CAPACITY"; break;
+  case Check::LeftHasEnough: message = "assertion failed: old_left_len >= count"; break;
+  case Check::RightHasEnough: message = "assertion failed: old_right_len >= count"; break;
+  case Check::LeftRoomForSteal: message = "assertion failed: old_left_len + count <= CAPACITY"; break;
+  case Check::RootHasHeight: message = "assertion failed: self.height > 0"; break;
   }
   core::panicking::panic(message, Location::caller());
 }

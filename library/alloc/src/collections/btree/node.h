@@ -51,7 +51,8 @@ struct NodeLayout {
   usize edges_offset; // where an internal node's edges start
 };
 
-template <class K, class V> inline constexpr usize node_align = [] {
+template <class K, class V>
+inline constexpr usize node_align = [] {
   usize align = 8;
   if (alignof(K) > align) align = alignof(K);
   if (alignof(V) > align) align = alignof(V);
@@ -104,16 +105,16 @@ namespace detail {
 
 // The internal checks, each with its fixed message.
 enum class Check : u8 {
-  EmptyInternalNode,   // "internal error: entered unreachable code: empty internal node"
-  EdgeHeightInNode,    // "assertion failed: edge.height == self.node.height - 1"
-  IndexBelowCapacity,  // "assertion failed: idx < CAPACITY"
-  SameLength,          // "assertion failed: src.len() == dst.len()"
-  MergedLength,        // "assertion failed: new_left_len <= CAPACITY"
-  RightRoomForSteal,   // "assertion failed: old_right_len + count <= CAPACITY"
-  LeftHasEnough,       // "assertion failed: old_left_len >= count"
-  RightHasEnough,      // "assertion failed: old_right_len >= count"
-  LeftRoomForSteal,    // "assertion failed: old_left_len + count <= CAPACITY"
-  RootHasHeight,       // "assertion failed: self.height > 0"
+  EmptyInternalNode,  // "internal error: entered unreachable code: empty internal node"
+  EdgeHeightInNode,   // "assertion failed: edge.height == self.node.height - 1"
+  IndexBelowCapacity, // "assertion failed: idx < CAPACITY"
+  SameLength,         // "assertion failed: src.len() == dst.len()"
+  MergedLength,       // "assertion failed: new_left_len <= CAPACITY"
+  RightRoomForSteal,  // "assertion failed: old_right_len + count <= CAPACITY"
+  LeftHasEnough,      // "assertion failed: old_left_len >= count"
+  RightHasEnough,     // "assertion failed: old_right_len >= count"
+  LeftRoomForSteal,   // "assertion failed: old_left_len + count <= CAPACITY"
+  RootHasHeight,      // "assertion failed: self.height > 0"
 };
 [[noreturn, gnu::cold, gnu::visibility("default")]] void check_failed(Check check);
 
@@ -143,8 +144,8 @@ enum class Check : u8 {
                                                 NodeHeader* child, usize child_height, const NodeLayout& layout);
 [[gnu::visibility("default")]] void split_edges(NodeHeader* left, NodeHeader* right, usize middle, usize len,
                                                 const NodeLayout& layout);
-[[gnu::visibility("default")]] void merge_edges(NodeHeader* left, usize left_len, NodeHeader* right,
-                                                usize right_len, const NodeLayout& layout);
+[[gnu::visibility("default")]] void merge_edges(NodeHeader* left, usize left_len, NodeHeader* right, usize right_len,
+                                                const NodeLayout& layout);
 [[gnu::visibility("default")]] void remove_parent_edge(NodeHeader* parent, usize index, usize parent_len,
                                                        const NodeLayout& layout);
 [[gnu::visibility("default")]] void steal_left_edges(NodeHeader* left, usize old_left_len, NodeHeader* right,
@@ -189,8 +190,7 @@ enum class Check : u8 {
 // returned by value so that a caller's position can stay in registers.
 [[gnu::visibility("default")]] EdgePosition advance_kv(EdgePosition kv, const NodeLayout& layout);
 // The leftmost leaf edge under (node, height).
-[[gnu::visibility("default")]] EdgePosition first_leaf_edge(NodeHeader* node, usize height,
-                                                            const NodeLayout& layout);
+[[gnu::visibility("default")]] EdgePosition first_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout);
 // The rightmost leaf edge under (node, height).
 [[gnu::visibility("default")]] EdgePosition last_leaf_edge(NodeHeader* node, usize height, const NodeLayout& layout);
 // Frees the leaves `front` and `back` and every ancestor of either, each

@@ -43,7 +43,7 @@ struct BytewiseOrdering {
     if (order != 0) return order < 0 ? ::std::strong_ordering::less : ::std::strong_ordering::greater;
     return a.len() <=> b.len();
   }
-  template <class A, class B> ::std::strong_ordering operator()(const A& a, const B& b) const {
+  template <class A, class B>::std::strong_ordering operator()(const A& a, const B& b) const {
     return compare_bytes(a.as_bytes(), b.as_bytes());
   }
 };

@@ -55,14 +55,12 @@ usize upper_index(const Ordering& order, NodeHeader* node, const B& bound) {
   }
 }
 
-
 // The leaf edge of one bound, from (node, height) down. `Upper` picks the
 // upper bound's rule.
 template <class K, class V, bool Upper, class Ordering, class B>
 EdgePosition bound_edge(const Ordering& order, NodeHeader* node, usize height, const B& bound) {
   for (;;) {
-    const usize index =
-        Upper ? upper_index<K, V>(order, node, bound) : lower_index<K, V>(order, node, bound);
+    const usize index = Upper ? upper_index<K, V>(order, node, bound) : lower_index<K, V>(order, node, bound);
     if (height == 0) return EdgePosition{node, 0, index};
     node = edges(node, node_layout_of<K, V>)[index];
     --height;

@@ -65,8 +65,8 @@ void bulk_steal_left(NodeHeader* parent, usize separator, NodeHeader* left, Node
   const usize new_left_len = old_left_len - count;
   steal_left_run(keys<K, V>(parent) + separator, keys<K, V>(left), keys<K, V>(right), new_left_len, old_right_len,
                  count);
-  steal_left_run(values<K, V>(parent) + separator, values<K, V>(left), values<K, V>(right), new_left_len,
-                 old_right_len, count);
+  steal_left_run(values<K, V>(parent) + separator, values<K, V>(left), values<K, V>(right), new_left_len, old_right_len,
+                 count);
   if (height > 0) steal_left_edges(left, old_left_len, right, old_right_len, count, node_layout_of<K, V>);
   left->len = static_cast<u16>(new_left_len);
   right->len = static_cast<u16>(old_right_len + count);

@@ -36,8 +36,7 @@ template <class K, class V> [[gnu::always_inline]] inline void prefetch_node(con
   for (usize offset = 64; offset < end; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
-template <class K, class V, class Ordering, class Q>
-Found search_tree(Root root, const Ordering& order, const Q& key) {
+template <class K, class V, class Ordering, class Q> Found search_tree(Root root, const Ordering& order, const Q& key) {
   constexpr const NodeLayout& LAYOUT = node_layout_of<K, V>;
   NodeHeader* node = root.node;
   if (node == nullptr) return Found{nullptr, 0, 0, false};

@@ -211,9 +211,7 @@ public:
     elements.clear();
     return BTreeSet(Map::from(::std::move(entries), ::std::move(order)));
   }
-  BTreeSet clone() const
-    requires boxed::Cloneable<T> && ::std::is_copy_constructible_v<Ordering>
-  {
+  BTreeSet clone() const requires boxed::Cloneable<T> && ::std::is_copy_constructible_v<Ordering> {
     return BTreeSet(map_.clone());
   }
 
@@ -298,14 +296,9 @@ public:
   bool is_superset(const BTreeSet& other) const { return other.is_subset(*this); }
   bool is_disjoint(const BTreeSet& other) const { return intersection(other).next().is_none(); }
 
-  friend bool operator==(const BTreeSet& a, const BTreeSet& b)
-    requires requires(const T& x, const T& y) { x == y; }
-  {
-    return a.map_ == b.map_;
-  }
-  friend auto operator<=>(const BTreeSet& a, const BTreeSet& b)
-    requires ::std::three_way_comparable<T>
-  {
+  friend bool operator==(const BTreeSet& a, const BTreeSet& b) requires requires(const T& x, const T& y) { x == y; }
+  { return a.map_ == b.map_; }
+  friend auto operator<=>(const BTreeSet& a, const BTreeSet& b) requires ::std::three_way_comparable<T> {
     return a.map_ <=> b.map_;
   }
 

@@ -7,9 +7,8 @@
 namespace vesk::core::fmt {
 
 template <class T, class Ordering> struct Debug<alloc::collections::btree::BTreeSet<T, Ordering>> {
-  static Result fmt(const alloc::collections::btree::BTreeSet<T, Ordering>& set, Formatter& f)
-    requires Implements<Debug, T>
-  {
+  static Result fmt(const alloc::collections::btree::BTreeSet<T, Ordering>& set,
+                    Formatter& f) requires Implements<Debug, T> {
     DebugSet builder = f.debug_set();
     auto elements = set.iter();
     while (auto element = elements.next()) builder.entry(*element);

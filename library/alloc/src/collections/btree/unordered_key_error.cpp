@@ -5,12 +5,12 @@
 namespace vesk::core::fmt {
 
 Result Display<alloc::collections::btree::UnorderedKeyError>::fmt(const alloc::collections::btree::UnorderedKeyError&,
-                                                                   Formatter& f) {
+                                                                  Formatter& f) {
   return f.write_str("key is not properly ordered relative to neighbors");
 }
 
 Result Debug<alloc::collections::btree::UnorderedKeyError>::fmt(const alloc::collections::btree::UnorderedKeyError&,
-                                                                 Formatter& f) {
+                                                                Formatter& f) {
   return f.write_str("UnorderedKeyError");
 }
 

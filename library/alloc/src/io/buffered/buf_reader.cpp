@@ -11,22 +11,19 @@ using core::io::ErrorKind;
 
 Result<vec::Vec<u8>> try_read_storage(usize capacity) {
   auto storage = vec::Vec<u8>::try_with_capacity(capacity);
-  if (storage.is_err())
-    return Err(Error::from_static_message(READ_BUFFER_ALLOCATION));
+  if (storage.is_err()) return Err(Error::from_static_message(READ_BUFFER_ALLOCATION));
   return Ok(storage.release_value());
 }
 
 void ReadBuffer::backshift() {
   const usize unread = filled_ - pos_;
-  if (pos_ != 0 && unread != 0)
-    __builtin_memmove(storage_.as_mut_ptr(), storage_.as_ptr() + pos_, unread);
+  if (pos_ != 0 && unread != 0) __builtin_memmove(storage_.as_mut_ptr(), storage_.as_ptr() + pos_, unread);
   filled_ = unread;
   pos_ = 0;
 }
 
-Result<Slice<u8>> ReadBuffer::refill(Read &inner) {
-  if (pos_ < filled_)
-    return Ok(buffer());
+Result<Slice<u8>> ReadBuffer::refill(Read& inner) {
+  if (pos_ < filled_) return Ok(buffer());
   // One read into the whole buffer, never more than a signed size can
   // count (the platform's read takes no more).
   constexpr usize MAX_READ = static_cast<usize>(::std::numeric_limits<i64>::max());
@@ -40,12 +37,11 @@ Result<Slice<u8>> ReadBuffer::refill(Read &inner) {
     return Err(read.release_error());
   }
   filled_ = target.len();
-  if (target.is_init())
-    init_ = true;
+  if (target.is_init()) init_ = true;
   return Ok(buffer());
 }
 
-Result<usize> ReadBuffer::read_cold(Read &inner, SliceMut<u8> dest) {
+Result<usize> ReadBuffer::read_cold(Read& inner, SliceMut<u8> dest) {
   if (pos_ == filled_ && dest.len() >= capacity()) {
     discard();
     return inner.read(dest);
@@ -56,7 +52,7 @@ Result<usize> ReadBuffer::read_cold(Read &inner, SliceMut<u8> dest) {
   return Ok(count);
 }
 
-Result<void> ReadBuffer::read_buf(Read &inner, BorrowedBufCursor cursor) {
+Result<void> ReadBuffer::read_buf(Read& inner, BorrowedBufCursor cursor) {
   if (pos_ == filled_ && cursor.capacity() >= capacity()) {
     discard();
     return inner.read_buf(cursor);
@@ -74,28 +70,27 @@ namespace {
 // loops of Read run over the buffered reads.
 class Through final : public Read {
 public:
-  Through(ReadBuffer &buf, Read &inner) : buf_(&buf), inner_(&inner) {}
+  Through(ReadBuffer& buf, Read& inner) : buf_(&buf), inner_(&inner) {}
   Result<usize> read(SliceMut<u8> bytes) override { return buf_->read(*inner_, bytes); }
   Result<void> read_buf(BorrowedBufCursor cursor) override { return buf_->read_buf(*inner_, cursor); }
 
 private:
-  ReadBuffer *buf_;
-  Read *inner_;
+  ReadBuffer* buf_;
+  Read* inner_;
 };
 
 } // namespace
 
-Result<void> ReadBuffer::read_exact(Read &inner, SliceMut<u8> dest) {
+Result<void> ReadBuffer::read_exact(Read& inner, SliceMut<u8> dest) {
   if (filled_ - pos_ >= dest.len()) {
-    if (dest.len() != 0)
-      copy_out(dest.data(), dest.len());
+    if (dest.len() != 0) copy_out(dest.data(), dest.len());
     return Ok();
   }
   Through through(*this, inner);
   return through.Read::read_exact(dest);
 }
 
-Result<void> ReadBuffer::read_buf_exact(Read &inner, BorrowedBufCursor cursor) {
+Result<void> ReadBuffer::read_buf_exact(Read& inner, BorrowedBufCursor cursor) {
   if (filled_ - pos_ >= cursor.capacity()) {
     const usize count = cursor.capacity();
     cursor.append(buffer().to(count));
@@ -106,23 +101,19 @@ Result<void> ReadBuffer::read_buf_exact(Read &inner, BorrowedBufCursor cursor) {
   return through.Read::read_buf_exact(cursor);
 }
 
-Result<usize> ReadBuffer::read_to_end(Read &inner, vec::Vec<u8> &buf) {
+Result<usize> ReadBuffer::read_to_end(Read& inner, vec::Vec<u8>& buf) {
   const Slice<u8> buffered = buffer();
   const usize count = buffered.len();
   if (count != 0) {
     // Amortised growth: at least twice the old capacity and at least 8.
     if (buf.capacity() - buf.len() < count) {
       usize needed;
-      if (__builtin_add_overflow(buf.len(), count, &needed))
-        return Err(Error(ErrorKind::OutOfMemory));
+      if (__builtin_add_overflow(buf.len(), count, &needed)) return Err(Error(ErrorKind::OutOfMemory));
       usize grown = buf.capacity() > ::std::numeric_limits<usize>::max() / 2 ? ::std::numeric_limits<usize>::max()
                                                                              : buf.capacity() * 2;
-      if (grown < 8)
-        grown = 8;
-      if (grown < needed)
-        grown = needed;
-      if (buf.try_reserve_exact(grown - buf.len()).is_err())
-        return Err(Error(ErrorKind::OutOfMemory));
+      if (grown < 8) grown = 8;
+      if (grown < needed) grown = needed;
+      if (buf.try_reserve_exact(grown - buf.len()).is_err()) return Err(Error(ErrorKind::OutOfMemory));
     }
     __builtin_memcpy(buf.as_mut_ptr() + buf.len(), buffered.data(), count);
     buf.set_len(buf.len() + count);
@@ -132,9 +123,8 @@ Result<usize> ReadBuffer::read_to_end(Read &inner, vec::Vec<u8> &buf) {
   return Ok(count + rest);
 }
 
-Result<usize> ReadBuffer::read_to_string(Read &inner, string::String &buf) {
-  if (buf.is_empty())
-    return append_to_string(buf, [&](vec::Vec<u8> &bytes) { return read_to_end(inner, bytes); });
+Result<usize> ReadBuffer::read_to_string(Read& inner, string::String& buf) {
+  if (buf.is_empty()) return append_to_string(buf, [&](vec::Vec<u8>& bytes) { return read_to_end(inner, bytes); });
   vec::Vec<u8> bytes;
   VESK_TRY(read_to_end(inner, bytes));
   if (core::str::run_utf8_validation(bytes.as_slice()).is_err())

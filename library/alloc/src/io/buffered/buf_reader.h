@@ -59,7 +59,7 @@ public:
       : storage_(::std::move(other.storage_)), pos_(other.pos_), filled_(other.filled_), init_(other.init_) {
     other.pos_ = other.filled_ = 0;
   }
-  ReadBuffer &operator=(ReadBuffer &&) = delete;
+  ReadBuffer& operator=(ReadBuffer&&) = delete;
 
   usize capacity() const { return storage_.capacity(); }
   usize pos() const { return pos_; }
@@ -97,7 +97,7 @@ private:
   // Copies `count` buffered bytes (at most the buffered count) to `dest`
   // and consumes them.
   void copy_out(u8 * dest, usize count) {
-    const u8 *from = storage_.as_ptr() + pos_;
+    const u8* from = storage_.as_ptr() + pos_;
     if (count == 1)
       *dest = *from;
     else
@@ -126,18 +126,17 @@ public:
   static Result<BufReader> try_new(R inner) { return try_with_capacity(DEFAULT_BUF_SIZE, ::std::move(inner)); }
   static Result<BufReader> try_with_capacity(usize capacity, R inner) {
     auto storage = detail::try_read_storage(capacity);
-    if (storage.is_err())
-      return Err(storage.release_error());
+    if (storage.is_err()) return Err(storage.release_error());
     return Ok(BufReader(detail::ReadBuffer(storage.release_value()), ::std::move(inner)));
   }
 
-  BufReader(BufReader &&) noexcept(::std::is_nothrow_move_constructible_v<R>) = default;
-  BufReader &operator=(BufReader &&) = delete;
+  BufReader(BufReader&&) noexcept(::std::is_nothrow_move_constructible_v<R>) = default;
+  BufReader& operator=(BufReader&&) = delete;
 
-  const R &get_ref() const { return inner_; }
+  const R& get_ref() const { return inner_; }
   // Reading from the inner reader directly loses the buffered bytes'
   // order; the caller keeps track.
-  R &get_mut() { return inner_; }
+  R& get_mut() { return inner_; }
   // The inner reader; the buffered bytes are lost.
   R into_inner() && { return ::std::move(inner_); }
 
@@ -152,14 +151,14 @@ public:
   Result<void> read_buf(BorrowedBufCursor cursor) override { return buf_.read_buf(inner_, cursor); }
   Result<void> read_exact(SliceMut<u8> bytes) override { return buf_.read_exact(inner_, bytes); }
   Result<void> read_buf_exact(BorrowedBufCursor cursor) override { return buf_.read_buf_exact(inner_, cursor); }
-  Result<usize> read_to_end(vec::Vec<u8> &buf) override { return buf_.read_to_end(inner_, buf); }
-  Result<usize> read_to_string(string::String &buf) override { return buf_.read_to_string(inner_, buf); }
+  Result<usize> read_to_end(vec::Vec<u8>& buf) override { return buf_.read_to_end(inner_, buf); }
+  Result<usize> read_to_string(string::String& buf) override { return buf_.read_to_string(inner_, buf); }
 
   Result<Slice<u8>> fill_buf() override { return buf_.fill_buf(inner_); }
   void consume(usize amount) override { buf_.consume(amount); }
 
 private:
-  BufReader(detail::ReadBuffer &&buf, R &&inner) : buf_(::std::move(buf)), inner_(::std::move(inner)) {}
+  BufReader(detail::ReadBuffer&& buf, R&& inner) : buf_(::std::move(buf)), inner_(::std::move(inner)) {}
 
   detail::ReadBuffer buf_;
   R inner_;

@@ -52,7 +52,7 @@ public:
   explicit WriterPanicked(vec::Vec<u8> && buffer) : buffer_(::std::move(buffer)) {}
   Slice<u8> buffer() const { return buffer_.as_slice(); }
   usize capacity() const { return buffer_.capacity(); }
-  vec::Vec<u8> into_inner() && { return ::std::move(buffer_); }
+  vec::Vec<u8> into_inner()&& { return ::std::move(buffer_); }
 
 private:
   vec::Vec<u8> buffer_;
@@ -67,7 +67,7 @@ class [[gnu::visibility("default")]] WriteBuffer {
 public:
   explicit WriteBuffer(usize capacity) : buf_(vec::Vec<u8>::with_capacity(capacity)) {}
   WriteBuffer(WriteBuffer && other) noexcept : buf_(::std::move(other.buf_)), panicked_(other.panicked_) {}
-  WriteBuffer &operator=(WriteBuffer &&) = delete;
+  WriteBuffer& operator=(WriteBuffer&&) = delete;
 
   usize capacity() const { return buf_.capacity(); }
   usize len() const { return buf_.len(); }
@@ -102,8 +102,7 @@ public:
   // The destructor's write-out: nothing when marked panicked, errors
   // ignored.
   void flush_on_drop(core::io::Write & inner) {
-    if (!panicked_ && !buf_.is_empty())
-      (void)flush_buf(inner);
+    if (!panicked_ && !buf_.is_empty()) (void)flush_buf(inner);
   }
   // The buffered bytes, taken out (the buffer is left with no storage).
   vec::Vec<u8> take() { return ::std::move(buf_); }
@@ -118,8 +117,7 @@ public:
 
 private:
   void append(Slice<u8> data) {
-    if (data.is_empty())
-      return;
+    if (data.is_empty()) return;
     __builtin_memcpy(buf_.as_mut_ptr() + buf_.len(), data.data(), data.len());
     buf_.set_len(buf_.len() + data.len());
   }
@@ -140,11 +138,11 @@ template <class W> class BufWriter;
 // writer, whole (the unwritten bytes still buffered), and the error.
 template <class Writer> class IntoInnerError {
 public:
-  IntoInnerError(Writer &&writer, core::io::Error &&error) : writer_(::std::move(writer)), error_(::std::move(error)) {}
-  const core::io::Error &error() const { return error_; }
+  IntoInnerError(Writer&& writer, core::io::Error&& error) : writer_(::std::move(writer)), error_(::std::move(error)) {}
+  const core::io::Error& error() const { return error_; }
   core::io::Error into_error() && { return ::std::move(error_); }
   Writer into_inner() && { return ::std::move(writer_); }
-  Writer &writer() { return writer_; }
+  Writer& writer() { return writer_; }
 
 private:
   Writer writer_;
@@ -155,14 +153,14 @@ template <class W> class BufWriter final : public core::io::Write {
 public:
   explicit BufWriter(W inner) : BufWriter(DEFAULT_BUF_SIZE, ::std::move(inner)) {}
   BufWriter(usize capacity, W inner) : buf_(capacity), inner_(::std::move(inner)) {}
-  BufWriter(BufWriter &&) noexcept(::std::is_nothrow_move_constructible_v<W>) = default;
-  BufWriter &operator=(BufWriter &&) = delete;
+  BufWriter(BufWriter&&) noexcept(::std::is_nothrow_move_constructible_v<W>) = default;
+  BufWriter& operator=(BufWriter&&) = delete;
   ~BufWriter() { buf_.flush_on_drop(inner_); }
 
-  const W &get_ref() const { return inner_; }
+  const W& get_ref() const { return inner_; }
   // Writing to the inner writer directly puts those bytes before the
   // buffered ones; the caller keeps track.
-  W &get_mut() { return inner_; }
+  W& get_mut() { return inner_; }
   usize capacity() const { return buf_.capacity(); }
   Slice<u8> buffer() const { return buf_.buffer(); }
 
@@ -173,8 +171,7 @@ public:
   // whole, with the error.
   core::result::Result<W, IntoInnerError<BufWriter>> into_inner() && {
     auto flushed = buf_.flush_buf(inner_);
-    if (flushed.is_err())
-      return Err(IntoInnerError<BufWriter>(::std::move(*this), flushed.release_error()));
+    if (flushed.is_err()) return Err(IntoInnerError<BufWriter>(::std::move(*this), flushed.release_error()));
     vec::Vec<u8> rest = buf_.take();
     return Ok(::std::move(inner_));
   }
@@ -187,8 +184,7 @@ public:
   Parts into_parts() && {
     const bool panicked = buf_.panicked();
     vec::Vec<u8> bytes = buf_.take();
-    if (panicked)
-      return Parts{::std::move(inner_), Err(WriterPanicked(::std::move(bytes)))};
+    if (panicked) return Parts{::std::move(inner_), Err(WriterPanicked(::std::move(bytes)))};
     return Parts{::std::move(inner_), Ok(::std::move(bytes))};
   }
 
@@ -199,7 +195,7 @@ public:
   Result<void> flush() override { return buf_.flush(inner_); }
 
   // The line-splitting writer borrows the parts.
-  detail::WriteBuffer &raw_buffer() { return buf_; }
+  detail::WriteBuffer& raw_buffer() { return buf_; }
 
 private:
   detail::WriteBuffer buf_;
@@ -211,10 +207,10 @@ private:
 namespace vesk::core::fmt {
 // "BufWriter inner writer panicked, what data remains unwritten is not known"
 template <> struct Display<alloc::io::WriterPanicked> {
-  [[gnu::visibility("default")]] static Result fmt(const alloc::io::WriterPanicked &e, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const alloc::io::WriterPanicked& e, Formatter& f);
 };
 // WriterPanicked { buffer: 3/1024 }
 template <> struct Debug<alloc::io::WriterPanicked> {
-  [[gnu::visibility("default")]] static Result fmt(const alloc::io::WriterPanicked &e, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const alloc::io::WriterPanicked& e, Formatter& f);
 };
 } // namespace vesk::core::fmt

@@ -18,8 +18,7 @@ bool slice_has_newline(Slice<u8> bytes) {
   // Short slices are not worth the vector search's setup.
   if (bytes.len() < 16) {
     for (const u8 byte : bytes)
-      if (byte == '\n')
-        return true;
+      if (byte == '\n') return true;
     return false;
   }
   return core::slice::memchr(u8{'\n'}, bytes).is_some();
@@ -29,8 +28,7 @@ bool slice_has_newline(Slice<u8> bytes) {
 
 Result<void> LineWriterShim::flush_if_completed_line() {
   const Slice<u8> buffered = buffer_->buffer();
-  if (!buffered.is_empty() && buffered[buffered.len() - 1] == '\n')
-    return buffer_->flush_buf(*inner_);
+  if (!buffered.is_empty() && buffered[buffered.len() - 1] == '\n') return buffer_->flush_buf(*inner_);
   return Ok();
 }
 
@@ -44,8 +42,7 @@ Result<usize> LineWriterShim::write(Slice<u8> bytes) {
 
   VESK_TRY(buffer_->flush_buf(*inner_));
   const usize flushed = VESK_TRY(inner_->write(bytes.to(lines_end)));
-  if (flushed == 0)
-    return Ok(usize{0});
+  if (flushed == 0) return Ok(usize{0});
 
   const usize capacity = buffer_->capacity();
   usize buffered;
@@ -53,8 +50,7 @@ Result<usize> LineWriterShim::write(Slice<u8> bytes) {
     // Every complete line went out; the tail is buffered unless it is too
     // long to ever be.
     const Slice<u8> tail = bytes.from(flushed);
-    if (tail.len() >= capacity)
-      return Ok(flushed);
+    if (tail.len() >= capacity) return Ok(flushed);
     buffered = buffer_->write_to_buf(tail);
   } else if (lines_end - flushed <= capacity) {
     // The rest of the lines fits: buffer it, so this call takes them all.
@@ -92,14 +88,12 @@ Result<void> LineWriterShim::write_all(Slice<u8> bytes) {
 Result<usize> LineWriterShim::write_vectored(Slice<IoSlice> slices) {
   if (!inner_->is_write_vectored()) {
     // One slice at a time: the first non-empty one with the line rules.
-    for (const IoSlice &slice : slices)
-      if (!slice.is_empty())
-        return write(slice.as_slice());
+    for (const IoSlice& slice : slices)
+      if (!slice.is_empty()) return write(slice.as_slice());
     return Ok(usize{0});
   }
 
-  if (slices.len() > MAX_IOV)
-    slices = slices.to(MAX_IOV);
+  if (slices.len() > MAX_IOV) slices = slices.to(MAX_IOV);
   usize last = slices.len();
   for (usize i = slices.len(); i-- > 0;) {
     if (slice_has_newline(slices[i].as_slice())) {
@@ -115,22 +109,18 @@ Result<usize> LineWriterShim::write_vectored(Slice<IoSlice> slices) {
   const Slice<IoSlice> lines = slices.to(last + 1);
   VESK_TRY(buffer_->flush_buf(*inner_));
   const usize flushed = VESK_TRY(inner_->write_vectored(lines));
-  if (flushed == 0)
-    return Ok(usize{0});
+  if (flushed == 0) return Ok(usize{0});
   usize total = 0;
-  for (const IoSlice &slice : lines) {
+  for (const IoSlice& slice : lines) {
     total = saturating_add(total, slice.len());
-    if (flushed < total)
-      return Ok(flushed);
+    if (flushed < total) return Ok(flushed);
   }
 
   usize buffered = 0;
-  for (const IoSlice &slice : slices.from(last + 1)) {
-    if (slice.is_empty())
-      continue;
+  for (const IoSlice& slice : slices.from(last + 1)) {
+    if (slice.is_empty()) continue;
     const usize count = buffer_->write_to_buf(slice.as_slice());
-    if (count == 0)
-      break;
+    if (count == 0) break;
     buffered += count;
   }
   return Ok(flushed + buffered);

@@ -45,8 +45,8 @@ private:
   // Writes the buffer out when it ends a line.
   Result<void> flush_if_completed_line();
 
-  detail::WriteBuffer *buffer_;
-  core::io::Write *inner_;
+  detail::WriteBuffer* buffer_;
+  core::io::Write* inner_;
 };
 
 inline constexpr usize LINE_WRITER_DEFAULT_CAPACITY = 1024;
@@ -56,8 +56,8 @@ public:
   explicit LineWriter(W inner) : LineWriter(LINE_WRITER_DEFAULT_CAPACITY, ::std::move(inner)) {}
   LineWriter(usize capacity, W inner) : writer_(capacity, ::std::move(inner)) {}
 
-  const W &get_ref() const { return writer_.get_ref(); }
-  W &get_mut() { return writer_.get_mut(); }
+  const W& get_ref() const { return writer_.get_ref(); }
+  W& get_mut() { return writer_.get_mut(); }
   usize capacity() const { return writer_.capacity(); }
   Slice<u8> buffer() const { return writer_.buffer(); }
   // As BufWriter::into_inner; the error hands back the LineWriter's

@@ -9,9 +9,7 @@ namespace vesk::core::fmt::num::detail {
 namespace {
 
 // 10^0 … 10^MAX, where 10^MAX is the largest power of ten of the type.
-template <class UInt, usize Max> struct PowersOfTen {
-  UInt values[Max + 1];
-};
+template <class UInt, usize Max> struct PowersOfTen { UInt values[Max + 1]; };
 template <class UInt, usize Max> consteval PowersOfTen<UInt, Max> make_powers_of_ten() {
   PowersOfTen<UInt, Max> table{};
   UInt power = 1;
@@ -85,8 +83,7 @@ template <class UInt> Result exp_common(UInt n, bool is_nonnegative, Letter lett
   if (exponent >= 10) text[length++] = DECIMAL_PAIRS.bytes[exponent * 2];
   text[length++] = DECIMAL_PAIRS.bytes[exponent * 2 + 1];
 
-  if (added_zeros == 0)
-    return f.pad_integral(is_nonnegative, Str(), Str::from_utf8_unchecked(text, length));
+  if (added_zeros == 0) return f.pad_integral(is_nonnegative, Str(), Str::from_utf8_unchecked(text, length));
 
   const numfmt::Part parts[] = {
       numfmt::Part::copy(Slice<u8>(text, mantissa_length)),

@@ -13,8 +13,7 @@ constexpr char BINARY_DIGITS[] = "01";
 
 // One digit per `Shift` bits from the least significant end, at least one
 // digit. The buffer holds the longest text: one digit per bit for binary.
-template <unsigned Shift, const char* Digits, class UInt>
-Result pad_radix(UInt bits, str::Str prefix, Formatter& f) {
+template <unsigned Shift, const char* Digits, class UInt> Result pad_radix(UInt bits, str::Str prefix, Formatter& f) {
   u8 buffer[sizeof(UInt) * 8];
   u8* const end = buffer + sizeof buffer;
   u8* at = end;
@@ -27,15 +26,12 @@ Result pad_radix(UInt bits, str::Str prefix, Formatter& f) {
 
 template <class UInt> Result radix_of(UInt bits, Radix radix, Formatter& f) {
   switch (radix) {
-  case Radix::LowerHex:
-    return pad_radix<4, LOWER_HEX_DIGITS>(bits, "0x", f);
+  case Radix::LowerHex: return pad_radix<4, LOWER_HEX_DIGITS>(bits, "0x", f);
   case Radix::UpperHex:
     // The prefix keeps a lower-case x.
     return pad_radix<4, UPPER_HEX_DIGITS>(bits, "0x", f);
-  case Radix::Octal:
-    return pad_radix<3, OCTAL_DIGITS>(bits, "0o", f);
-  case Radix::Binary:
-    return pad_radix<1, BINARY_DIGITS>(bits, "0b", f);
+  case Radix::Octal: return pad_radix<3, OCTAL_DIGITS>(bits, "0o", f);
+  case Radix::Binary: return pad_radix<1, BINARY_DIGITS>(bits, "0b", f);
   }
   __builtin_unreachable();
 }

@@ -169,10 +169,9 @@ inline constexpr StaticErrorMessage WRITE_BUFFERED_DATA{"failed to write the buf
 inline constexpr StaticErrorMessage NUL_IN_FILE_NAME{"file name contained an unexpected NUL byte",
                                                      ErrorKind::InvalidInput};
 inline constexpr StaticErrorMessage NUL_IN_DATA{"data provided contains a nul byte", ErrorKind::InvalidInput};
-inline constexpr StaticErrorMessage NUL_IN_PROVIDED_DATA{"nul byte found in provided data",
-                                                         ErrorKind::InvalidInput};
-inline constexpr StaticErrorMessage CREATION_TIME_NOT_ON_FILESYSTEM{
-    "creation time is not available for the filesystem", ErrorKind::Unsupported};
+inline constexpr StaticErrorMessage NUL_IN_PROVIDED_DATA{"nul byte found in provided data", ErrorKind::InvalidInput};
+inline constexpr StaticErrorMessage CREATION_TIME_NOT_ON_FILESYSTEM{"creation time is not available for the filesystem",
+                                                                    ErrorKind::Unsupported};
 inline constexpr StaticErrorMessage CREATION_TIME_NOT_ON_PLATFORM{
     "creation time is not available on this platform currently", ErrorKind::Unsupported};
 inline constexpr StaticErrorMessage NOT_A_REGULAR_FILE{
@@ -220,9 +219,7 @@ public:
   // The simple-kind form.
   Error(ErrorKind kind) : repr_(static_cast<u64>(kind) << 32 | TAG_SIMPLE) {}
   // The static-message form; `message` must have static storage.
-  static Error from_static_message(const StaticErrorMessage& message) {
-    return Error(reinterpret_cast<u64>(&message));
-  }
+  static Error from_static_message(const StaticErrorMessage& message) { return Error(reinterpret_cast<u64>(&message)); }
   static Error from_static_message(const StaticErrorMessage&& message) = delete;
   // The OS code form, after making `table` the table in force when it is
   // not already.
@@ -233,9 +230,7 @@ public:
   }
   // The OS code form alone: decoded by whatever table is in force when it
   // is asked.
-  static Error from_os_code(i32 code) {
-    return Error(static_cast<u64>(static_cast<u32>(code)) << 32 | TAG_OS);
-  }
+  static Error from_os_code(i32 code) { return Error(static_cast<u64>(static_cast<u32>(code)) << 32 | TAG_OS); }
   // The custom form: takes over the record.
   static Error from_custom(CustomOwner owner) { return Error(reinterpret_cast<u64>(owner.into_raw()) | TAG_CUSTOM); }
 
@@ -253,10 +248,8 @@ public:
 
   ErrorKind kind() const {
     switch (repr_ & TAG_MASK) {
-    case TAG_SIMPLE_MESSAGE:
-      return static_message()->kind;
-    case TAG_CUSTOM:
-      return custom()->kind;
+    case TAG_SIMPLE_MESSAGE: return static_message()->kind;
+    case TAG_CUSTOM: return custom()->kind;
     case TAG_OS: {
       const OsFunctions& table = os_functions();
       // Unsigned, so 0 and the negative numbers fall outside as well.
@@ -265,8 +258,7 @@ public:
         return table.kinds[index];
       return table.decode_error_kind(os_code());
     }
-    default:
-      return static_cast<ErrorKind>(repr_ >> 32);
+    default: return static_cast<ErrorKind>(repr_ >> 32);
     }
   }
   // The OS error number of the OS code form; none for the other forms.
@@ -345,8 +337,7 @@ template <usize N> struct MessageText {
 };
 template <ErrorKind Kind, MessageText Text> struct ConstError {
   static_assert(str::detail::literal_is_utf8(Text.text, sizeof(Text.text) - 1), "the message is not UTF-8");
-  static constexpr StaticErrorMessage message{str::Str::from_utf8_unchecked(Text.text, sizeof(Text.text) - 1),
-                                              Kind};
+  static constexpr StaticErrorMessage message{str::Str::from_utf8_unchecked(Text.text, sizeof(Text.text) - 1), Kind};
 };
 } // namespace detail
 
@@ -375,11 +366,10 @@ public:
 
   Result(OkValue<void>) : error_(u64{0}) {}
   template <class F>
-    requires ::std::is_constructible_v<io::Error, F&&>
-  Result(ErrValue<F>&& err) : error_(::std::move(err.error)) {}
+  requires ::std::is_constructible_v<io::Error, F&&> Result(ErrValue<F>&& err) : error_(::std::move(err.error)) {}
   template <class F>
-    requires(!::std::is_constructible_v<io::Error, F &&> && ConvertibleError<io::Error, F>)
-  Result(ErrValue<F>&& err) : error_(ErrorFrom<io::Error, F>::convert(::std::move(err.error))) {}
+  requires(!::std::is_constructible_v<io::Error, F&&> && ConvertibleError<io::Error, F>) Result(ErrValue<F>&& err)
+      : error_(ErrorFrom<io::Error, F>::convert(::std::move(err.error))) {}
 
   [[nodiscard]] bool is_ok() const { return error_.repr_ == 0; }
   [[nodiscard]] bool is_err() const { return error_.repr_ != 0; }
@@ -436,7 +426,7 @@ public:
   void unwrap(panic::Location at = panic::Location::caller()) {
     if (is_err()) [[unlikely]]
       core::result::unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_,
-                                      &fmt::erased_fmt<fmt::Debug, io::Error>, at);
+                                  &fmt::erased_fmt<fmt::Debug, io::Error>, at);
   }
   // Panics with "{message}: " and the error's Debug form.
   void expect(str::Str message, panic::Location at = panic::Location::caller()) {

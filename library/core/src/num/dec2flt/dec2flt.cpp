@@ -19,7 +19,8 @@ namespace {
 enum class Status : u8 { Ok, Empty, Invalid };
 
 template <class F>
-[[gnu::always_inline]] inline Status parse_bits(const u8* s, const u8* const end, typename dec2flt::FloatFormat<F>::Bits& bits) {
+[[gnu::always_inline]] inline Status parse_bits(const u8* s, const u8* const end,
+                                                typename dec2flt::FloatFormat<F>::Bits& bits) {
   using Format = dec2flt::FloatFormat<F>;
   using Bits = typename Format::Bits;
   if (s == end) return Status::Empty;

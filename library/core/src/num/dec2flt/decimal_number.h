@@ -22,22 +22,9 @@ struct DecimalNumber {
 };
 
 namespace detail {
-inline constexpr u64 INT_POWERS_OF_TEN[] = {1,
-                                            10,
-                                            100,
-                                            1000,
-                                            10000,
-                                            100000,
-                                            1000000,
-                                            10000000,
-                                            100000000,
-                                            1000000000,
-                                            10000000000,
-                                            100000000000,
-                                            1000000000000,
-                                            10000000000000,
-                                            100000000000000,
-                                            1000000000000000};
+inline constexpr u64 INT_POWERS_OF_TEN[] = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 } // namespace detail
 
 // The value with one rounding, when the mantissa and 10^exponent are both

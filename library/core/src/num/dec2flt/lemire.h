@@ -85,8 +85,7 @@ template <class F> [[gnu::always_inline]] inline BiasedFp compute_float(i64 q, u
     // What looks like an exact tie cannot be rounded half up: binary16
     // subnormal midpoints have as few as 18 digits and so reach this
     // point exactly. The big-decimal path rounds them to even.
-    if (((mantissa >> drop) & 1) != 0 && (mantissa & ((u64{1} << drop) - 1)) == 0 &&
-        (mantissa << shift) == product.hi)
+    if (((mantissa >> drop) & 1) != 0 && (mantissa & ((u64{1} << drop) - 1)) == 0 && (mantissa << shift) == product.hi)
       return UNDETERMINED;
     mantissa >>= drop;
     mantissa += mantissa & 1;

@@ -6,7 +6,7 @@ namespace vesk::core::fmt {
 
 Result Display<core::num::ParseFloatError>::fmt(const core::num::ParseFloatError& error, Formatter& f) {
   return f.pad(error.kind() == core::num::FloatErrorKind::Empty ? str::Str("cannot parse float from empty string")
-                                                          : str::Str("invalid float literal"));
+                                                                : str::Str("invalid float literal"));
 }
 
 Result Debug<core::num::FloatErrorKind>::fmt(const core::num::FloatErrorKind& kind, Formatter& f) {

@@ -18,9 +18,7 @@ using bignum::Big64x20;
 constexpr u64 POW10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // 5^n as little-endian 64-bit digits, computed during compilation.
-template <usize Digits> struct Pow5Digits {
-  u64 digits[Digits];
-};
+template <usize Digits> struct Pow5Digits { u64 digits[Digits]; };
 // The digits of 5^n in a wide enough array, and how many are in use.
 struct WidePow5 {
   u64 digits[12];

@@ -12,7 +12,8 @@ using fmt::numfmt::Part;
 
 namespace detail {
 
-void assertion_failed(const char* message, panic::Location at) { panicking::panic(Str::from_utf8_unchecked(message, __builtin_strlen(message)), at);
+void assertion_failed(const char* message, panic::Location at) {
+  panicking::panic(Str::from_utf8_unchecked(message, __builtin_strlen(message)), at);
 }
 
 void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
@@ -20,7 +21,8 @@ void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
   if (d.minus == 0) detail::assertion_failed("assertion failed: d.minus > 0");
   if (d.plus == 0) detail::assertion_failed("assertion failed: d.plus > 0");
   u64 sum;
-  if (__builtin_add_overflow(d.mant, d.plus, &sum)) detail::assertion_failed("assertion failed: d.mant.checked_add(d.plus).is_some()");
+  if (__builtin_add_overflow(d.mant, d.plus, &sum))
+    detail::assertion_failed("assertion failed: d.mant.checked_add(d.plus).is_some()");
   if (d.mant < d.minus) detail::assertion_failed("assertion failed: d.mant.checked_sub(d.minus).is_some()");
   if (buf_len < MAX_SIG_DIGITS) detail::assertion_failed("assertion failed: buf.len() >= MAX_SIG_DIGITS");
 }
@@ -89,8 +91,7 @@ bool special(const Decoded& value, SliceMut<Part> parts, usize& used) {
     parts.data()[0] = text("inf", 3);
     used = 1;
     return true;
-  default:
-    return false;
+  default: return false;
   }
 }
 
@@ -187,8 +188,8 @@ Formatted to_shortest_str(const Decoded& value, bool sign_plus, usize frac_digit
   if (value.category.kind == FloatCategory::Kind::Zero)
     return formatted(sign, buffers.parts, fixed_zero(frac_digits, buffers.parts));
   const Digits digits = format_shortest(value.category.decoded, SliceMut<u8>(buffers.digits));
-  const Slice<Part> parts = digits_to_dec_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits,
-                                              SliceMut<Part>(buffers.parts));
+  const Slice<Part> parts =
+      digits_to_dec_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits, SliceMut<Part>(buffers.parts));
   return Formatted{sign, parts};
 }
 
@@ -222,8 +223,8 @@ Formatted to_exact_fixed_str(const Decoded& value, bool sign_plus, usize frac_di
     // Rounds to nothing at this precision: zero, with the value's sign.
     return formatted(sign, buffers.parts, fixed_zero(frac_digits, buffers.parts));
   }
-  const Slice<Part> parts = digits_to_dec_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits,
-                                              SliceMut<Part>(buffers.parts));
+  const Slice<Part> parts =
+      digits_to_dec_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits, SliceMut<Part>(buffers.parts));
   return Formatted{sign, parts};
 }
 
@@ -243,8 +244,8 @@ Formatted to_exact_exp_str(const Decoded& value, bool sign_plus, usize frac_digi
   const usize sig_digits = wanted < maxlen ? wanted : maxlen;
   if (sig_digits > MAX_EXACT_BUF_LEN) detail::assertion_failed("assertion failed: buf.len() >= sig_digits");
   const Digits digits = format_exact(d, SliceMut<u8>(buffers.digits, sig_digits), static_cast<i16>(-0x8000));
-  const Slice<Part> parts = digits_to_exp_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits,
-                                              letter, SliceMut<Part>(buffers.parts));
+  const Slice<Part> parts = digits_to_exp_str(Slice<u8>(buffers.digits, digits.len), digits.exp, frac_digits, letter,
+                                              SliceMut<Part>(buffers.parts));
   return Formatted{sign, parts};
 }
 

@@ -42,8 +42,8 @@ enum class Letter : u8 { Lower, Upper };
 // Lays out the digits `buf` (first digit not '0') with exponent `exp`
 // (0.d1d2... * 10^exp) in fixed notation with at least `frac_digits`
 // fractional digits. Needs 4 parts; returns the ones used.
-[[gnu::visibility("default")]] Slice<fmt::numfmt::Part>
-digits_to_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<fmt::numfmt::Part> parts);
+[[gnu::visibility("default")]] Slice<fmt::numfmt::Part> digits_to_dec_str(Slice<u8> buf, i16 exp, usize frac_digits,
+                                                                          SliceMut<fmt::numfmt::Part> parts);
 
 // Lays out the digits in exponential notation, d[.ddd][000]e[-]n, with at
 // least `frac_digits` digits after the first. Needs 6 parts.
@@ -53,25 +53,22 @@ digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, Slic
 // The buffers of one conversion: the digits and the parts.
 struct ShortestBuffers {
   u8 digits[MAX_SIG_DIGITS];
-  fmt::numfmt::Part parts[6] = {fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
-                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
-                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0)};
+  fmt::numfmt::Part parts[6] = {fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
+                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0)};
 };
 struct ExactBuffers {
   u8 digits[MAX_EXACT_BUF_LEN];
-  fmt::numfmt::Part parts[6] = {fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
-                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
-                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0)};
+  fmt::numfmt::Part parts[6] = {fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0),
+                                fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0), fmt::numfmt::Part::zero(0)};
 };
 
 [[gnu::visibility("default")]] fmt::numfmt::Formatted to_shortest_str(const Decoded& value, bool sign_plus,
-                                                                    usize frac_digits, ShortestBuffers& buffers);
+                                                                      usize frac_digits, ShortestBuffers& buffers);
 [[gnu::visibility("default")]] fmt::numfmt::Formatted to_shortest_exp_str(const Decoded& value, bool sign_plus,
-                                                                        Letter letter, ShortestBuffers& buffers);
+                                                                          Letter letter, ShortestBuffers& buffers);
 [[gnu::visibility("default")]] fmt::numfmt::Formatted to_exact_fixed_str(const Decoded& value, bool sign_plus,
-                                                                       usize frac_digits, ExactBuffers& buffers);
-[[gnu::visibility("default")]] fmt::numfmt::Formatted to_exact_exp_str(const Decoded& value, bool sign_plus,
-                                                                     usize frac_digits, Letter letter,
-                                                                     ExactBuffers& buffers);
+                                                                         usize frac_digits, ExactBuffers& buffers);
+[[gnu::visibility("default")]] fmt::numfmt::Formatted
+to_exact_exp_str(const Decoded& value, bool sign_plus, usize frac_digits, Letter letter, ExactBuffers& buffers);
 
 } // namespace vesk::core::num::flt2dec

@@ -181,9 +181,7 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
     case 2:
       if (digits.step<10>(i, ten_kappa)) break;
       [[fallthrough]];
-    default:
-      digits.step<1>(i, ten_kappa);
-      break;
+    default: digits.step<1>(i, ten_kappa); break;
     }
     if (ten_kappa != 0) {
       if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return None;

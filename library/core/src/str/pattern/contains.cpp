@@ -75,7 +75,7 @@ using Bytes32 = char __attribute__((vector_size(32)));
 // 64-bit words, so the compiler keeps the ORs plain.
 using Words32 = u64 __attribute__((vector_size(32)));
 [[gnu::target("avx2"), gnu::always_inline]] inline Words32 candidates_32(const u8* at, usize second, Bytes32 first,
-                                                                        Bytes32 probe) {
+                                                                         Bytes32 probe) {
   return __builtin_bit_cast(Words32, (load_32(at) == first) & (load_32(at + second) == probe));
 }
 [[gnu::target("avx2"), gnu::always_inline]] inline u32 to_mask_32(Words32 v) {
@@ -128,7 +128,7 @@ using Bytes64 = char __attribute__((vector_size(64)));
 
 template <bool Bounded>
 [[gnu::target("avx512f,avx512bw")]] usize skip_wide_512(const u8* h, usize at, usize last_start, usize second,
-                                                       u8 first_byte, u8 probe_byte, isize* budget_io) {
+                                                        u8 first_byte, u8 probe_byte, isize* budget_io) {
   const Bytes64 first = Bytes64{} + static_cast<char>(first_byte);
   const Bytes64 probe = Bytes64{} + static_cast<char>(probe_byte);
   isize budget = *budget_io;
@@ -164,10 +164,10 @@ usize probe_blocks(Probe& p, usize haystack_len, usize last_start, usize at, usi
       at = boundary;
     }
     for (;;) {
-      at = wide_512 ? skip_wide_512<Bounded>(p.haystack, at, last_start, p.second, p.needle[0], p.needle[p.second],
-                                             &p.budget)
-                    : skip_wide<Bounded>(p.haystack, at, last_start, p.second, p.needle[0], p.needle[p.second],
-                                         &p.budget);
+      at =
+          wide_512
+              ? skip_wide_512<Bounded>(p.haystack, at, last_start, p.second, p.needle[0], p.needle[p.second], &p.budget)
+              : skip_wide<Bounded>(p.haystack, at, last_start, p.second, p.needle[0], p.needle[p.second], &p.budget);
       if (at + 127 > last_start) break;
       if (Bounded && p.budget < 0) {
         *resume = at;
@@ -202,22 +202,22 @@ usize probe_blocks(Probe& p, usize haystack_len, usize last_start, usize at, usi
     if (p.first_match<Bounded>(at, to_mask(p.candidates(at)), found)) return found;
   // The last windows: one block flush with the end. Those it shares with
   // the blocks before were rejected there, so its first match is the first.
-  if (at <= last_start &&
-      p.first_match<Bounded>(last_start - 15, to_mask(p.candidates(last_start - 15)), found))
+  if (at <= last_start && p.first_match<Bounded>(last_start - 15, to_mask(p.candidates(last_start - 15)), found))
     return found;
   return haystack_len;
 }
 
 } // namespace
 
-usize probe_find(const u8* haystack, usize haystack_len, const u8* needle, usize needle_len, usize second,
-                 bool bounded, usize* resume) {
-  const arch::VectorWidth width = haystack_len - needle_len >= WIDE_PROBE_MIN ? arch::widest_vector() : arch::VectorWidth::Bytes16;
+usize probe_find(const u8* haystack, usize haystack_len, const u8* needle, usize needle_len, usize second, bool bounded,
+                 usize* resume) {
+  const arch::VectorWidth width =
+      haystack_len - needle_len >= WIDE_PROBE_MIN ? arch::widest_vector() : arch::VectorWidth::Bytes16;
   return probe_find_with(width, haystack, haystack_len, needle, needle_len, second, bounded, resume);
 }
 
-usize probe_find_with(arch::VectorWidth width, const u8* haystack, usize haystack_len, const u8* needle, usize needle_len,
-                      usize second, bool bounded, usize* resume) {
+usize probe_find_with(arch::VectorWidth width, const u8* haystack, usize haystack_len, const u8* needle,
+                      usize needle_len, usize second, bool bounded, usize* resume) {
   const usize last_start = haystack_len - needle_len;
   if (resume != nullptr) *resume = last_start + 1;
   if (haystack_len < 16 + needle_len - 1) {

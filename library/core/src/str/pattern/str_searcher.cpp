@@ -77,8 +77,7 @@ SearchStep StrSearcher::empty_next_back() {
 
 SearchStep StrSearcher::next() {
   switch (kind_) {
-  case Kind::Empty:
-    return empty_next();
+  case Kind::Empty: return empty_next();
   case Kind::Byte: {
     SingleByte& b = byte_;
     if (b.finger >= b.finger_back) return SearchStep::done();
@@ -90,8 +89,7 @@ SearchStep StrSearcher::next() {
     b.finger = start + char_width_at(start);
     return SearchStep::reject(start, b.finger);
   }
-  case Kind::TwoWay:
-    break;
+  case Kind::TwoWay: break;
   }
   SearchStep step = two_way_.next(haystack_.data(), haystack_.len(), needle_.data(), needle_.len(), true);
   if (step.kind == StepKind::Reject && !haystack_.is_char_boundary(step.end)) {
@@ -106,8 +104,7 @@ SearchStep StrSearcher::next() {
 
 SearchStep StrSearcher::next_back() {
   switch (kind_) {
-  case Kind::Empty:
-    return empty_next_back();
+  case Kind::Empty: return empty_next_back();
   case Kind::Byte: {
     SingleByte& b = byte_;
     if (b.finger >= b.finger_back) return SearchStep::done();
@@ -119,8 +116,7 @@ SearchStep StrSearcher::next_back() {
     b.finger_back = end - char_width_before(end);
     return SearchStep::reject(b.finger_back, end);
   }
-  case Kind::TwoWay:
-    break;
+  case Kind::TwoWay: break;
   }
   SearchStep step = two_way_.next_back(haystack_.data(), needle_.data(), needle_.len(), true);
   if (step.kind == StepKind::Reject && !haystack_.is_char_boundary(step.start)) {
@@ -152,8 +148,7 @@ option::Option<SearchMatch> StrSearcher::next_match() {
     b.finger = start + 1;
     return SearchMatch{start, start + 1};
   }
-  case Kind::TwoWay:
-    break;
+  case Kind::TwoWay: break;
   }
   const SearchStep step = two_way_.next(haystack_.data(), haystack_.len(), needle_.data(), needle_.len(), false);
   if (step.kind != StepKind::Match) return option::None;
@@ -181,8 +176,7 @@ option::Option<SearchMatch> StrSearcher::next_match_back() {
     b.finger_back = start;
     return SearchMatch{start, start + 1};
   }
-  case Kind::TwoWay:
-    break;
+  case Kind::TwoWay: break;
   }
   const SearchStep step = two_way_.next_back(haystack_.data(), needle_.data(), needle_.len(), false);
   if (step.kind != StepKind::Match) return option::None;

@@ -133,7 +133,8 @@ SearchStep backward(TwoWayState& s, const u8* haystack, const u8* needle, usize 
     }
     // The left part, backwards from crit_pos_back; in a periodic needle
     // the suffix from `memory_back` on is already known to match.
-    const usize crit = LongPeriod ? s.crit_pos_back : (s.crit_pos_back < s.memory_back ? s.crit_pos_back : s.memory_back);
+    const usize crit =
+        LongPeriod ? s.crit_pos_back : (s.crit_pos_back < s.memory_back ? s.crit_pos_back : s.memory_back);
     usize i = crit;
     while (i > 0 && needle[i - 1] == window[i - 1]) --i;
     if (i > 0) {

@@ -30,7 +30,7 @@ using StderrInner = sync::ReentrantLock<core::cell::RefCell<StderrRaw>>;
 
 class [[gnu::visibility("default")]] StderrLock final : public core::io::Write {
 public:
-  StderrLock(StderrLock&&) = default;
+  StderrLock(StderrLock &&) = default;
 
   core::io::Result<usize> write(Slice<u8> bytes) override;
   core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override;
@@ -43,8 +43,7 @@ public:
 
 private:
   friend class Stderr;
-  explicit StderrLock(sync::ReentrantLockGuard<core::cell::RefCell<StderrRaw>>&& guard)
-      : inner_(::std::move(guard)) {}
+  explicit StderrLock(sync::ReentrantLockGuard<core::cell::RefCell<StderrRaw>> && guard) : inner_(::std::move(guard)) {}
   sync::ReentrantLockGuard<core::cell::RefCell<StderrRaw>> inner_;
 };
 

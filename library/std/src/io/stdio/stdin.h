@@ -41,7 +41,7 @@ using StdinInner = sync::poison::Mutex<alloc::io::BufReader<StdinRaw>>;
 
 class [[gnu::visibility("default")]] StdinLock final : public alloc::io::Read, public alloc::io::BufRead {
 public:
-  StdinLock(StdinLock&&) = default;
+  StdinLock(StdinLock &&) = default;
 
   core::io::Result<usize> read(SliceMut<u8> bytes) override { return inner_->read(bytes); }
   core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
@@ -53,22 +53,21 @@ public:
   core::io::Result<void> read_buf_exact(core::io::BorrowedBufCursor cursor) override {
     return inner_->read_buf_exact(cursor);
   }
-  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8>& buf) override { return inner_->read_to_end(buf); }
-  core::io::Result<usize> read_to_string(alloc::string::String& buf) override { return inner_->read_to_string(buf); }
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> & buf) override { return inner_->read_to_end(buf); }
+  core::io::Result<usize> read_to_string(alloc::string::String & buf) override { return inner_->read_to_string(buf); }
 
   core::io::Result<Slice<u8>> fill_buf() override { return inner_->fill_buf(); }
   void consume(usize amount) override { inner_->consume(amount); }
-  core::io::Result<usize> read_until(u8 delimiter, alloc::vec::Vec<u8>& buf) override {
+  core::io::Result<usize> read_until(u8 delimiter, alloc::vec::Vec<u8> & buf) override {
     return inner_->read_until(delimiter, buf);
   }
-  core::io::Result<usize> read_line(alloc::string::String& buf) override { return inner_->read_line(buf); }
+  core::io::Result<usize> read_line(alloc::string::String & buf) override { return inner_->read_line(buf); }
 
   [[nodiscard]] core::io::Result<os::fd::OwnedFd> take_fd();
 
 private:
   friend class Stdin;
-  explicit StdinLock(sync::poison::MutexGuard<alloc::io::BufReader<StdinRaw>>&& guard)
-      : inner_(::std::move(guard)) {}
+  explicit StdinLock(sync::poison::MutexGuard<alloc::io::BufReader<StdinRaw>> && guard) : inner_(::std::move(guard)) {}
   sync::poison::MutexGuard<alloc::io::BufReader<StdinRaw>> inner_;
 };
 
@@ -89,17 +88,17 @@ public:
   core::io::Result<void> read_buf_exact(core::io::BorrowedBufCursor cursor) override {
     return lock().read_buf_exact(cursor);
   }
-  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8>& buf) override { return lock().read_to_end(buf); }
-  core::io::Result<usize> read_to_string(alloc::string::String& buf) override { return lock().read_to_string(buf); }
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> & buf) override { return lock().read_to_end(buf); }
+  core::io::Result<usize> read_to_string(alloc::string::String & buf) override { return lock().read_to_string(buf); }
 
-  core::io::Result<usize> read_line(alloc::string::String& buf) const { return lock().read_line(buf); }
+  core::io::Result<usize> read_line(alloc::string::String & buf) const { return lock().read_line(buf); }
   alloc::io::Lines<StdinLock> lines() const { return alloc::io::Lines<StdinLock>(lock()); }
 
   [[nodiscard]] core::io::Result<os::fd::OwnedFd> take_fd() const { return lock().take_fd(); }
 
 private:
   friend Stdin stdin();
-  explicit Stdin(StdinInner& inner) : inner_(&inner) {}
+  explicit Stdin(StdinInner & inner) : inner_(&inner) {}
   StdinInner* inner_;
 };
 

@@ -22,7 +22,9 @@ core::mem::ManuallyDrop<StdoutInner> make_stdout(usize capacity) {
 
 } // namespace
 
-Stdout stdout() { return Stdout(*STDOUT.get_or_init([] { return make_stdout(STDOUT_BUF_SIZE); })); }
+Stdout stdout() {
+  return Stdout(*STDOUT.get_or_init([] { return make_stdout(STDOUT_BUF_SIZE); }));
+}
 
 void cleanup() {
   bool created = false;

@@ -50,7 +50,7 @@ using StdoutInner = sync::ReentrantLock<StdoutCell>;
 
 class [[gnu::visibility("default")]] StdoutLock final : public core::io::Write {
 public:
-  StdoutLock(StdoutLock&&) = default;
+  StdoutLock(StdoutLock &&) = default;
 
   core::io::Result<usize> write(Slice<u8> bytes) override;
   core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override;
@@ -63,7 +63,7 @@ public:
 
 private:
   friend class Stdout;
-  explicit StdoutLock(sync::ReentrantLockGuard<StdoutCell>&& guard) : inner_(::std::move(guard)) {}
+  explicit StdoutLock(sync::ReentrantLockGuard<StdoutCell> && guard) : inner_(::std::move(guard)) {}
   sync::ReentrantLockGuard<StdoutCell> inner_;
 };
 
@@ -86,7 +86,7 @@ public:
 
 private:
   friend Stdout stdout();
-  explicit Stdout(StdoutInner& inner) : inner_(&inner) {}
+  explicit Stdout(StdoutInner & inner) : inner_(&inner) {}
   StdoutInner* inner_;
 };
 

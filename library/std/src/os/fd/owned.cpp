@@ -9,9 +9,7 @@
 namespace vesk::std::os::fd {
 
 namespace {
-[[noreturn, gnu::cold]] void minus_one(const core::panic::Location &at) {
-  core::option::expect_failed("fd != -1", at);
-}
+[[noreturn, gnu::cold]] void minus_one(const core::panic::Location& at) { core::option::expect_failed("fd != -1", at); }
 } // namespace
 
 BorrowedFd BorrowedFd::borrow_raw(RawFd fd, core::panic::Location at) {
@@ -34,19 +32,18 @@ OwnedFd OwnedFd::from_raw_fd(RawFd fd, core::panic::Location at) {
 }
 
 OwnedFd::~OwnedFd() {
-  if (fd != -1)
-    sys::fd::close(fd);
+  if (fd != -1) sys::fd::close(fd);
 }
 
 } // namespace vesk::std::os::fd
 
 namespace vesk::core::fmt {
 
-Result Debug<std::os::fd::OwnedFd>::fmt(const std::os::fd::OwnedFd &fd, Formatter &f) {
+Result Debug<std::os::fd::OwnedFd>::fmt(const std::os::fd::OwnedFd& fd, Formatter& f) {
   return f.debug_struct_field1_finish("OwnedFd", "fd", DebugRef(fd.as_raw_fd()));
 }
 
-Result Debug<std::os::fd::BorrowedFd>::fmt(const std::os::fd::BorrowedFd &fd, Formatter &f) {
+Result Debug<std::os::fd::BorrowedFd>::fmt(const std::os::fd::BorrowedFd& fd, Formatter& f) {
   return f.debug_struct_field1_finish("BorrowedFd", "fd", DebugRef(fd.as_raw_fd()));
 }
 

@@ -56,19 +56,19 @@ public:
   static OwnedFd from_raw_fd(RawFd fd, core::panic::Location at = core::panic::Location::caller());
 
   OwnedFd(OwnedFd && other) noexcept : fd(::std::exchange(other.fd, -1)) {}
-  OwnedFd &operator=(OwnedFd &&other) noexcept {
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
     OwnedFd old(::std::move(*this));
     fd = ::std::exchange(other.fd, -1);
     return *this;
   }
-  OwnedFd(const OwnedFd &) = delete;
-  OwnedFd &operator=(const OwnedFd &) = delete;
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
   ~OwnedFd();
 
   RawFd as_raw_fd() const { return fd; }
   BorrowedFd as_fd() const { return BorrowedFd(fd); }
   // Gives the descriptor up without closing it; the caller owns it now.
-  [[nodiscard]] RawFd into_raw_fd() && { return ::std::exchange(fd, -1); }
+  [[nodiscard]] RawFd into_raw_fd()&& { return ::std::exchange(fd, -1); }
 
   // As BorrowedFd::try_clone_to_owned.
   core::io::Result<OwnedFd> try_clone() const { return as_fd().try_clone_to_owned(); }
@@ -84,9 +84,9 @@ private:
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::os::fd::OwnedFd> {
-  [[gnu::visibility("default")]] static Result fmt(const std::os::fd::OwnedFd &fd, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::os::fd::OwnedFd& fd, Formatter& f);
 };
 template <> struct Debug<std::os::fd::BorrowedFd> {
-  [[gnu::visibility("default")]] static Result fmt(const std::os::fd::BorrowedFd &fd, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::os::fd::BorrowedFd& fd, Formatter& f);
 };
 } // namespace vesk::core::fmt

@@ -7,7 +7,9 @@
 
 namespace vesk::std::sync::mpsc::detail {
 
-core::fmt::Result debug_handle(Str name, core::fmt::Formatter& f) { return f.debug_struct(name).finish_non_exhaustive(); }
+core::fmt::Result debug_handle(Str name, core::fmt::Formatter& f) {
+  return f.debug_struct(name).finish_non_exhaustive();
+}
 
 void handle_count_overflow() { sys::pal::abort_internal(); }
 

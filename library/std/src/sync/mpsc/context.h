@@ -67,7 +67,8 @@ public:
 
 private:
   struct Inner {
-    Inner(thread::Thread handle, usize key) : thread(::std::move(handle)), selected(0), handoff(nullptr), thread_key(key) {}
+    Inner(thread::Thread handle, usize key)
+        : thread(::std::move(handle)), selected(0), handoff(nullptr), thread_key(key) {}
     thread::Thread thread;
     // Shared among owners, changed through the atomics only.
     mutable core::sync::atomic::Atomic<usize> selected;

@@ -41,9 +41,7 @@ enum class TryRecvError : u8 { Empty = 0, Disconnected = 1 };
 enum class RecvTimeoutError : u8 { Timeout = 0, Disconnected = 1 };
 
 // The receiver is gone; `value` is the message that could not be sent.
-template <class T> struct SendError {
-  T value;
-};
+template <class T> struct SendError { T value; };
 
 template <class T> class TrySendError {
 public:

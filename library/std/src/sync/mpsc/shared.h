@@ -254,12 +254,11 @@ private:
     if (!block) {
       if (state->receiver_gone) return Err(TrySendError<T>::disconnected(::std::move(message)));
       // Only a receiver that already sleeps can take the message now.
-      if (!state->receivers.any() || state->offer.value != 0)
-        return Err(TrySendError<T>::full(::std::move(message)));
+      if (!state->receivers.any() || state->offer.value != 0) return Err(TrySendError<T>::full(::std::move(message)));
       state->spare.message = ::std::move(message);
       state->spare.taken = false;
       state->offer = state->spare.token();
-        const bool wake = state->receivers.take_one();
+      const bool wake = state->receivers.take_one();
       unlock(state);
       if (wake) receiver_ready_.notify_one();
       return Ok();
@@ -295,7 +294,7 @@ private:
     {
       auto state = state_.lock();
       state->senders_gone = true;
-        wake = state->receivers.take_all();
+      wake = state->receivers.take_all();
     }
     if (wake) receiver_ready_.notify_all();
   }

@@ -50,15 +50,9 @@ public:
   ~MutexGuard() { release(); }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& operator*() const {
-    return lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U& operator*() const { return lock_->value_; }
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U* operator->() const {
-    return &lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U* operator->() const { return &lock_->value_; }
 
 private:
   friend class Mutex<T>;
@@ -74,12 +68,11 @@ private:
 
 template <class T> class Mutex {
 public:
-  constexpr Mutex()
-    requires ::std::is_default_constructible_v<detail::Stored<T>>
-      : value_() {}
+  constexpr Mutex() requires ::std::is_default_constructible_v<detail::Stored<T>> : value_() {}
   template <class... Args>
-    requires(sizeof...(Args) > 0 && ::std::is_constructible_v<detail::Stored<T>, Args && ...>)
-  constexpr explicit Mutex(Args&&... args) : value_(::std::forward<Args>(args)...) {}
+  requires(sizeof...(Args) > 0 &&
+           ::std::is_constructible_v<detail::Stored<T>, Args&&...>) constexpr explicit Mutex(Args&&... args)
+      : value_(::std::forward<Args>(args)...) {}
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
@@ -94,10 +87,7 @@ public:
   }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& get_mut() {
-    return value_;
-  }
+  requires(!::std::is_void_v<U>) U& get_mut() { return value_; }
 
 private:
   friend class MutexGuard<T>;

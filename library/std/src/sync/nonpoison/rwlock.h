@@ -34,15 +34,9 @@ public:
   ~RwLockReadGuard() { release(); }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  const U& operator*() const {
-    return lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) const U& operator*() const { return lock_->value_; }
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  const U* operator->() const {
-    return &lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) const U* operator->() const { return &lock_->value_; }
 
 private:
   friend class RwLock<T>;
@@ -70,15 +64,9 @@ public:
   ~RwLockWriteGuard() { release(); }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& operator*() const {
-    return lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U& operator*() const { return lock_->value_; }
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U* operator->() const {
-    return &lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U* operator->() const { return &lock_->value_; }
 
 private:
   friend class RwLock<T>;
@@ -93,12 +81,11 @@ private:
 
 template <class T> class RwLock {
 public:
-  constexpr RwLock()
-    requires ::std::is_default_constructible_v<detail::Stored<T>>
-      : value_() {}
+  constexpr RwLock() requires ::std::is_default_constructible_v<detail::Stored<T>> : value_() {}
   template <class... Args>
-    requires(sizeof...(Args) > 0 && ::std::is_constructible_v<detail::Stored<T>, Args && ...>)
-  constexpr explicit RwLock(Args&&... args) : value_(::std::forward<Args>(args)...) {}
+  requires(sizeof...(Args) > 0 &&
+           ::std::is_constructible_v<detail::Stored<T>, Args&&...>) constexpr explicit RwLock(Args&&... args)
+      : value_(::std::forward<Args>(args)...) {}
   RwLock(const RwLock&) = delete;
   RwLock& operator=(const RwLock&) = delete;
 
@@ -120,10 +107,7 @@ public:
   }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& get_mut() {
-    return value_;
-  }
+  requires(!::std::is_void_v<U>) U& get_mut() { return value_; }
 
 private:
   friend class RwLockReadGuard<T>;

@@ -57,8 +57,7 @@ public:
     return checked(lock, ::std::move(guard));
   }
 
-  template <class T, class Condition>
-  LockResult<MutexGuard<T>> wait_while(MutexGuard<T> guard, Condition condition) {
+  template <class T, class Condition> LockResult<MutexGuard<T>> wait_while(MutexGuard<T> guard, Condition condition) {
     Mutex<T>& lock = *guard.lock_;
     while (condition(lock.value_)) inner_.wait(lock.inner_);
     return checked(lock, ::std::move(guard));
@@ -66,7 +65,7 @@ public:
 
   template <class T>
   LockResult<::std::pair<MutexGuard<T>, WaitTimeoutResult>> wait_timeout(MutexGuard<T> guard,
-                                                                          core::time::Duration timeout) {
+                                                                         core::time::Duration timeout) {
     Mutex<T>& lock = *guard.lock_;
     const bool woken = inner_.wait_timeout(lock.inner_, timeout);
     return pair_checked(lock, ::std::move(guard), WaitTimeoutResult(!woken));

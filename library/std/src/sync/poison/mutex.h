@@ -43,8 +43,7 @@ template <class T> using Stored = ::std::conditional_t<::std::is_void_v<T>, Empt
 
 template <class T> class [[nodiscard]] MutexGuard {
 public:
-  MutexGuard(MutexGuard&& other) noexcept
-      : lock_(::std::exchange(other.lock_, nullptr)), poison_(other.poison_) {}
+  MutexGuard(MutexGuard&& other) noexcept : lock_(::std::exchange(other.lock_, nullptr)), poison_(other.poison_) {}
   MutexGuard& operator=(MutexGuard&& other) noexcept {
     if (this != &other) {
       release();
@@ -58,15 +57,9 @@ public:
   ~MutexGuard() { release(); }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& operator*() const {
-    return lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U& operator*() const { return lock_->value_; }
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U* operator->() const {
-    return &lock_->value_;
-  }
+  requires(!::std::is_void_v<U>) U* operator->() const { return &lock_->value_; }
 
 private:
   friend class Mutex<T>;
@@ -87,12 +80,11 @@ private:
 
 template <class T> class Mutex {
 public:
-  constexpr Mutex()
-    requires ::std::is_default_constructible_v<detail::Stored<T>>
-      : value_() {}
+  constexpr Mutex() requires ::std::is_default_constructible_v<detail::Stored<T>> : value_() {}
   template <class... Args>
-    requires(sizeof...(Args) > 0 && ::std::is_constructible_v<detail::Stored<T>, Args && ...>)
-  constexpr explicit Mutex(Args&&... args) : value_(::std::forward<Args>(args)...) {}
+  requires(sizeof...(Args) > 0 &&
+           ::std::is_constructible_v<detail::Stored<T>, Args&&...>) constexpr explicit Mutex(Args&&... args)
+      : value_(::std::forward<Args>(args)...) {}
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
@@ -113,10 +105,7 @@ public:
   void clear_poison() { poison_.clear(); }
 
   template <class U = T>
-    requires(!::std::is_void_v<U>)
-  U& get_mut() {
-    return value_;
-  }
+  requires(!::std::is_void_v<U>) U& get_mut() { return value_; }
 
 private:
   friend class MutexGuard<T>;

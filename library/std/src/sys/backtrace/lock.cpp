@@ -10,8 +10,7 @@ namespace {
 constinit thread_local bool HELD_HERE = false;
 } // namespace
 
-BacktraceLock::BacktraceLock(std::sync::nonpoison::MutexGuard<void> guard)
-    : guard_(::std::move(guard)), owns_(true) {
+BacktraceLock::BacktraceLock(std::sync::nonpoison::MutexGuard<void> guard) : guard_(::std::move(guard)), owns_(true) {
   HELD_HERE = true;
 }
 BacktraceLock::BacktraceLock(BacktraceLock&& other) noexcept

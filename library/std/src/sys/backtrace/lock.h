@@ -20,7 +20,7 @@ namespace vesk::std::sys::backtrace {
 // The lock held by this thread; released when destroyed. Move-only.
 class [[nodiscard, gnu::visibility("default")]] BacktraceLock {
 public:
-  BacktraceLock(BacktraceLock&& other) noexcept;
+  BacktraceLock(BacktraceLock && other) noexcept;
   BacktraceLock& operator=(BacktraceLock&&) = delete;
   BacktraceLock(const BacktraceLock&) = delete;
   ~BacktraceLock();

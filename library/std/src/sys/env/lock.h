@@ -28,7 +28,7 @@ namespace vesk::std::sys::env {
 
 class [[nodiscard, gnu::visibility("default")]] EnvReadGuard {
 public:
-  EnvReadGuard(EnvReadGuard&& other) noexcept;
+  EnvReadGuard(EnvReadGuard && other) noexcept;
   EnvReadGuard& operator=(EnvReadGuard&&) = delete;
   EnvReadGuard(const EnvReadGuard&) = delete;
   ~EnvReadGuard();

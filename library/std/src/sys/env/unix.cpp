@@ -9,9 +9,7 @@
 
 namespace vesk::std::sys::env {
 
-bool is_valid_name(OsStr name) {
-  return !name.is_empty() && core::slice::memchr('=', name.as_bytes()).is_none();
-}
+bool is_valid_name(OsStr name) { return !name.is_empty() && core::slice::memchr('=', name.as_bytes()).is_none(); }
 
 const char* getenv_c_locked(OsStr name) {
   if (!is_valid_name(name)) return nullptr;
@@ -63,8 +61,8 @@ alloc::vec::Vec<::std::pair<OsString, OsString>> env() {
     const Option<::std::pair<Slice<u8>, Slice<u8>>> parts =
         parse_entry(Slice<u8>(reinterpret_cast<const u8*>(*entry), __builtin_strlen(*entry)));
     if (parts.is_none()) continue;
-    pairs.push(::std::pair{OsString::from(OsStr::from_bytes(parts->first)),
-                           OsString::from(OsStr::from_bytes(parts->second))});
+    pairs.push(
+        ::std::pair{OsString::from(OsStr::from_bytes(parts->first)), OsString::from(OsStr::from_bytes(parts->second))});
   }
   return pairs;
 }

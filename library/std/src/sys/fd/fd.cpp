@@ -29,8 +29,8 @@ core::io::Result<usize> count(core::io::Result<isize> result) {
 template <class View> Slice<struct iovec> as_iovecs(Slice<View> views) {
   static_assert(sizeof(View) == sizeof(struct iovec));
   static_assert(alignof(View) == alignof(struct iovec));
-  static_assert(offsetof(struct iovec, iov_base) == 0 && offsetof(struct iovec, iov_len) == sizeof(void *));
-  return Slice<struct iovec>(reinterpret_cast<const struct iovec *>(views.data()), views.len());
+  static_assert(offsetof(struct iovec, iov_base) == 0 && offsetof(struct iovec, iov_len) == sizeof(void*));
+  return Slice<struct iovec>(reinterpret_cast<const struct iovec*>(views.data()), views.len());
 }
 
 } // namespace
@@ -61,12 +61,12 @@ core::io::Result<usize> FileDesc::write_vectored_at(Slice<core::io::IoSlice> sli
   return write_vectored_at(as_iovecs(slices), offset);
 }
 
-core::io::Result<usize> FileDesc::read_to_end(alloc::vec::Vec<u8> &buf) const {
+core::io::Result<usize> FileDesc::read_to_end(alloc::vec::Vec<u8>& buf) const {
   FdStream reader(*this);
   return alloc::io::default_read_to_end(reader, buf, None);
 }
 
-core::io::Result<usize> FdStream::read_to_end(alloc::vec::Vec<u8> &buf) { return fd_->read_to_end(buf); }
+core::io::Result<usize> FdStream::read_to_end(alloc::vec::Vec<u8>& buf) { return fd_->read_to_end(buf); }
 
 core::io::Result<usize> FileDesc::read(SliceMut<u8> buf) const {
   return count(sys::fd::read(as_raw_fd(), buf.data(), capped(buf.len())));
@@ -102,8 +102,7 @@ core::io::Result<usize> FileDesc::write_vectored_at(Slice<struct iovec> slices, 
 
 core::io::Result<void> FileDesc::set_cloexec() const {
   const int flags = VESK_TRY(sys::fd::fcntl(as_raw_fd(), F_GETFD, 0));
-  if ((flags & FD_CLOEXEC) != 0)
-    return Ok();
+  if ((flags & FD_CLOEXEC) != 0) return Ok();
   (void)VESK_TRY(sys::fd::fcntl(as_raw_fd(), F_SETFD, flags | FD_CLOEXEC));
   return Ok();
 }
@@ -137,7 +136,7 @@ core::io::Result<void> replace_stdio_fd(BorrowedFd target, OwnedFd new_fd) {
 
 namespace vesk::core::fmt {
 
-Result Debug<std::sys::fd::FileDesc>::fmt(const std::sys::fd::FileDesc &fd, Formatter &f) {
+Result Debug<std::sys::fd::FileDesc>::fmt(const std::sys::fd::FileDesc& fd, Formatter& f) {
   return f.debug_tuple_field1_finish("FileDesc", DebugRef(fd.as_inner()));
 }
 

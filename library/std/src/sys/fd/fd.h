@@ -64,9 +64,9 @@ public:
 
   RawFd as_raw_fd() const { return fd.as_raw_fd(); }
   BorrowedFd as_fd() const { return fd.as_fd(); }
-  const OwnedFd &as_inner() const { return fd; }
-  [[nodiscard]] OwnedFd into_inner() && { return ::std::move(fd); }
-  [[nodiscard]] RawFd into_raw_fd() && { return ::std::move(fd).into_raw_fd(); }
+  const OwnedFd& as_inner() const { return fd; }
+  [[nodiscard]] OwnedFd into_inner()&& { return ::std::move(fd); }
+  [[nodiscard]] RawFd into_raw_fd()&& { return ::std::move(fd).into_raw_fd(); }
 
   // read(2) into `buf`: the count, 0 at end of file.
   core::io::Result<usize> read(SliceMut<u8> buf) const;
@@ -110,9 +110,9 @@ private:
 
 class [[gnu::visibility("default")]] FdStream final : public alloc::io::Read, public core::io::Write {
 public:
-  explicit FdStream(const FileDesc &fd) : fd_(&fd) {}
+  explicit FdStream(const FileDesc& fd) : fd_(&fd) {}
 
-  const FileDesc &get_ref() const { return *fd_; }
+  const FileDesc& get_ref() const { return *fd_; }
 
   core::io::Result<usize> read(SliceMut<u8> bytes) override { return fd_->read(bytes); }
   core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
@@ -120,7 +120,7 @@ public:
   }
   bool is_read_vectored() const override { return true; }
   core::io::Result<void> read_buf(core::io::BorrowedBufCursor cursor) override { return fd_->read_buf(cursor); }
-  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> &buf) override;
+  core::io::Result<usize> read_to_end(alloc::vec::Vec<u8> & buf) override;
 
   core::io::Result<usize> write(Slice<u8> bytes) override { return fd_->write(bytes); }
   core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override {
@@ -131,7 +131,7 @@ public:
   core::io::Result<void> flush() override { return Ok(); }
 
 private:
-  const FileDesc *fd_;
+  const FileDesc* fd_;
 };
 
 // Makes `target` (a standard descriptor) refer to what `new_fd` refers to:
@@ -144,6 +144,6 @@ private:
 
 namespace vesk::core::fmt {
 template <> struct Debug<std::sys::fd::FileDesc> {
-  [[gnu::visibility("default")]] static Result fmt(const std::sys::fd::FileDesc &fd, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::sys::fd::FileDesc& fd, Formatter& f);
 };
 } // namespace vesk::core::fmt

@@ -9,8 +9,8 @@ namespace {
 // fcntl, ioctl and open64 are variadic; the table holds fixed-argument
 // forms of them.
 int glibc_fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
-int glibc_ioctl(int fd, unsigned long request, int *argument) { return ::ioctl(fd, request, argument); }
-int glibc_open64(const char *path, int flags, mode_t mode) { return ::open64(path, flags, mode); }
+int glibc_ioctl(int fd, unsigned long request, int* argument) { return ::ioctl(fd, request, argument); }
+int glibc_open64(const char* path, int flags, mode_t mode) { return ::open64(path, flags, mode); }
 } // namespace
 
 const Syscalls GLIBC_SYSCALLS{

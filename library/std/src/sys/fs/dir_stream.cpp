@@ -29,7 +29,7 @@ core::io::Result<DirStream> DirStream::open(core::ffi::CStr path) {
 
 core::io::Result<DirStream> DirStream::from_fd(os::fd::OwnedFd fd) {
   DIR* stream = syscalls().fdopendir(fd.as_raw_fd());
-  if (stream == nullptr) return Err(pal::last_os_error());  // `fd` closes it
+  if (stream == nullptr) return Err(pal::last_os_error()); // `fd` closes it
   (void)::std::move(fd).into_raw_fd();
   return Ok(DirStream(stream));
 }
@@ -50,8 +50,8 @@ core::io::Result<Option<RawDirEntry>> DirStream::next() {
     const char* name = record->d_name;
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
     const usize len = ::strlen(name);
-    return Ok(Option<RawDirEntry>(
-        RawDirEntry{Slice<u8>(reinterpret_cast<const u8*>(name), len), static_cast<u64>(record->d_ino), record->d_type}));
+    return Ok(Option<RawDirEntry>(RawDirEntry{Slice<u8>(reinterpret_cast<const u8*>(name), len),
+                                              static_cast<u64>(record->d_ino), record->d_type}));
   }
 }
 

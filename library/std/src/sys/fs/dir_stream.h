@@ -52,7 +52,7 @@ public:
   // closed.
   static core::io::Result<DirStream> from_fd(os::fd::OwnedFd fd);
 
-  DirStream(DirStream&& other) noexcept : stream_(::std::exchange(other.stream_, nullptr)) {}
+  DirStream(DirStream && other) noexcept : stream_(::std::exchange(other.stream_, nullptr)) {}
   DirStream& operator=(DirStream&& other) noexcept {
     DirStream gone(::std::move(*this));
     stream_ = ::std::exchange(other.stream_, nullptr);
@@ -68,7 +68,7 @@ public:
   core::io::Result<int> fd() const;
 
 private:
-  explicit DirStream(__dirstream* stream) : stream_(stream) {}
+  explicit DirStream(__dirstream * stream) : stream_(stream) {}
   __dirstream* stream_;
 };
 

@@ -51,8 +51,7 @@ FileAttr uninitialized_attr() {
 }
 
 // The attributes by statx, or by `fallback` when statx is unavailable.
-template <class Call>
-core::io::Result<FileAttr> stat_with(int fd, const char* path, int flags, Call fallback) {
+template <class Call> core::io::Result<FileAttr> stat_with(int fd, const char* path, int flags, Call fallback) {
   core::io::Result<FileAttr> attr = Ok(uninitialized_attr());
   Option<core::io::Result<void>> tried = try_statx(fd, path, flags, attr.value());
   if (tried.is_none()) return stat_fallback(fallback);
@@ -69,7 +68,8 @@ Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags, Fi
   ::memset(&buf, 0, sizeof buf);
   core::io::Result<int> result = sys::fs::statx(fd, path, flags, STATX_ALL_MASK, &buf);
   if (result.is_ok()) {
-    if (state == StatxState::Undetermined) STATX_SAVED_STATE.store(StatxState::Present, ::vesk::core::sync::atomic::memory_order_relaxed);
+    if (state == StatxState::Undetermined)
+      STATX_SAVED_STATE.store(StatxState::Present, ::vesk::core::sync::atomic::memory_order_relaxed);
     from_statx(buf, out);
     return core::io::Result<void>(Ok());
   }
@@ -86,7 +86,8 @@ Option<core::io::Result<void>> try_statx(int fd, const char* path, int flags, Fi
 }
 
 core::io::Result<FileAttr> stat(core::ffi::CStr path) {
-  return stat_with(AT_FDCWD, path.as_ptr(), 0, [&](struct ::stat64* buf) { return sys::fs::stat64(path.as_ptr(), buf); });
+  return stat_with(AT_FDCWD, path.as_ptr(), 0,
+                   [&](struct ::stat64* buf) { return sys::fs::stat64(path.as_ptr(), buf); });
 }
 
 core::io::Result<FileAttr> lstat(core::ffi::CStr path) {
@@ -99,8 +100,9 @@ core::io::Result<FileAttr> fstat(int fd) {
 }
 
 core::io::Result<FileAttr> lstat_at(int dirfd, core::ffi::CStr path) {
-  return stat_with(dirfd, path.as_ptr(), AT_SYMLINK_NOFOLLOW,
-                   [&](struct ::stat64* buf) { return sys::fs::fstatat64(dirfd, path.as_ptr(), buf, AT_SYMLINK_NOFOLLOW); });
+  return stat_with(dirfd, path.as_ptr(), AT_SYMLINK_NOFOLLOW, [&](struct ::stat64* buf) {
+    return sys::fs::fstatat64(dirfd, path.as_ptr(), buf, AT_SYMLINK_NOFOLLOW);
+  });
 }
 
 } // namespace vesk::std::sys::fs

@@ -56,7 +56,6 @@ struct OpenOptions {
 // say; a directory (with the checks of `open_dir_c`) when `directory`.
 enum class OpenAtKind : u8 { File, Directory };
 [[gnu::visibility("default")]] core::io::Result<os::fd::OwnedFd> open_at_c(int dirfd, core::ffi::CStr name,
-                                                                           const OpenOptions& options,
-                                                                           OpenAtKind kind);
+                                                                           const OpenOptions& options, OpenAtKind kind);
 
 } // namespace vesk::std::sys::fs

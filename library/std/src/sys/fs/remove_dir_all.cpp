@@ -20,9 +20,8 @@ bool is_os_error(const core::io::Error& error, int code) { return error.raw_os_e
 // The directory `name` under `parent`, opened without following a link:
 // ENOTDIR or ELOOP when it is not a directory or is a link.
 core::io::Result<DirStream> open_dir_nofollow(int parent, CStr name) {
-  const int fd = VESK_TRY(pal::cvt_r([&] {
-    return syscalls().openat64(parent, name.as_ptr(), O_CLOEXEC | O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0);
-  }));
+  const int fd = VESK_TRY(pal::cvt_r(
+      [&] { return syscalls().openat64(parent, name.as_ptr(), O_CLOEXEC | O_RDONLY | O_NOFOLLOW | O_DIRECTORY, 0); }));
   return DirStream::from_fd(os::fd::OwnedFd::from_raw_fd(fd));
 }
 
@@ -44,8 +43,8 @@ core::io::Result<void> remove_tree(CStr root) {
   {
     DirStream stream = VESK_TRY(open_dir_nofollow(AT_FDCWD, root));
     const int fd = VESK_TRY(stream.fd());
-    levels.push(Level{::std::move(stream), fd, alloc::ffi::CString::from_vec_unchecked(
-                                                   alloc::vec::Vec<u8>::from_slice(root.to_bytes()))});
+    levels.push(Level{::std::move(stream), fd,
+                      alloc::ffi::CString::from_vec_unchecked(alloc::vec::Vec<u8>::from_slice(root.to_bytes()))});
   }
   while (!levels.is_empty()) {
     Level& level = *levels.last();
@@ -56,7 +55,8 @@ core::io::Result<void> remove_tree(CStr root) {
       (void)levels.pop();
       const int parent = levels.is_empty() ? AT_FDCWD : levels.last()->fd;
       core::io::Result<int> removed = unlinkat(parent, name.as_c_str().as_ptr(), AT_REMOVEDIR);
-      if (removed.is_err() && removed.error().kind() != core::io::ErrorKind::NotFound) return Err(removed.release_error());
+      if (removed.is_err() && removed.error().kind() != core::io::ErrorKind::NotFound)
+        return Err(removed.release_error());
       continue;
     }
     const CStr name = entry->name_cstr();

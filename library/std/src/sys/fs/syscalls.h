@@ -56,8 +56,7 @@ struct Syscalls {
   ssize_t (*copy_file_range)(int in_fd, off64_t* in_offset, int out_fd, off64_t* out_offset, size_t length,
                              unsigned int flags);
   ssize_t (*sendfile64)(int out_fd, int in_fd, off64_t* offset, size_t count);
-  ssize_t (*splice)(int in_fd, off64_t* in_offset, int out_fd, off64_t* out_offset, size_t length,
-                    unsigned int flags);
+  ssize_t (*splice)(int in_fd, off64_t* in_offset, int out_fd, off64_t* out_offset, size_t length, unsigned int flags);
   // Directories: streams, creation and removal, names relative to an open
   // directory.
   DIR* (*opendir)(const char* path);
@@ -90,7 +89,8 @@ inline const Syscalls& syscalls() { return *SYSCALLS.load(::vesk::core::sync::at
 // Installs `table` (null means DEFAULT_SYSCALLS); returns the one it
 // replaces. `table` must outlive its use.
 inline const Syscalls* replace_syscalls(const Syscalls* table) {
-  return SYSCALLS.exchange(table != nullptr ? table : &DEFAULT_SYSCALLS, ::vesk::core::sync::atomic::memory_order_acq_rel);
+  return SYSCALLS.exchange(table != nullptr ? table : &DEFAULT_SYSCALLS,
+                           ::vesk::core::sync::atomic::memory_order_acq_rel);
 }
 
 inline core::io::Result<int> statx(int dirfd, const char* path, int flags, unsigned int mask, struct ::statx* buffer) {
@@ -105,11 +105,15 @@ inline core::io::Result<int> lstat64(const char* path, struct ::stat64* buffer) 
 inline core::io::Result<int> fstat64(int fd, struct ::stat64* buffer) {
   return pal::cvt<int>(syscalls().fstat64(fd, buffer));
 }
-inline core::io::Result<int> ftruncate64(int fd, i64 length) { return pal::cvt<int>(syscalls().ftruncate64(fd, length)); }
+inline core::io::Result<int> ftruncate64(int fd, i64 length) {
+  return pal::cvt<int>(syscalls().ftruncate64(fd, length));
+}
 inline core::io::Result<int> fsync(int fd) { return pal::cvt<int>(syscalls().fsync(fd)); }
 inline core::io::Result<int> fdatasync(int fd) { return pal::cvt<int>(syscalls().fdatasync(fd)); }
 inline core::io::Result<int> fchmod(int fd, mode_t mode) { return pal::cvt<int>(syscalls().fchmod(fd, mode)); }
-inline core::io::Result<int> chmod(const char* path, mode_t mode) { return pal::cvt<int>(syscalls().chmod(path, mode)); }
+inline core::io::Result<int> chmod(const char* path, mode_t mode) {
+  return pal::cvt<int>(syscalls().chmod(path, mode));
+}
 inline core::io::Result<int> fchmodat(int dirfd, const char* path, mode_t mode, int flags) {
   return pal::cvt<int>(syscalls().fchmodat(dirfd, path, mode, flags));
 }
@@ -130,7 +134,9 @@ inline core::io::Result<int> fchown(int fd, uid_t owner, gid_t group) {
   return pal::cvt<int>(syscalls().fchown(fd, owner, group));
 }
 inline core::io::Result<int> chroot(const char* path) { return pal::cvt<int>(syscalls().chroot(path)); }
-inline core::io::Result<int> mkfifo(const char* path, mode_t mode) { return pal::cvt<int>(syscalls().mkfifo(path, mode)); }
+inline core::io::Result<int> mkfifo(const char* path, mode_t mode) {
+  return pal::cvt<int>(syscalls().mkfifo(path, mode));
+}
 inline core::io::Result<i64> lseek64(int fd, i64 offset, int whence) {
   return pal::cvt<i64>(static_cast<i64>(syscalls().lseek64(fd, offset, whence)));
 }
@@ -150,7 +156,9 @@ inline core::io::Result<int> dirfd(DIR* stream) { return pal::cvt<int>(syscalls(
 inline core::io::Result<int> fstatat64(int dirfd, const char* path, struct ::stat64* buffer, int flags) {
   return pal::cvt<int>(syscalls().fstatat64(dirfd, path, buffer, flags));
 }
-inline core::io::Result<int> mkdir(const char* path, mode_t mode) { return pal::cvt<int>(syscalls().mkdir(path, mode)); }
+inline core::io::Result<int> mkdir(const char* path, mode_t mode) {
+  return pal::cvt<int>(syscalls().mkdir(path, mode));
+}
 inline core::io::Result<int> mkdirat(int dirfd, const char* path, mode_t mode) {
   return pal::cvt<int>(syscalls().mkdirat(dirfd, path, mode));
 }
@@ -162,7 +170,9 @@ inline core::io::Result<int> unlinkat(int dirfd, const char* path, int flags) {
 inline core::io::Result<int> openat64(int dirfd, const char* path, int flags, mode_t mode) {
   return pal::cvt<int>(syscalls().openat64(dirfd, path, flags, mode));
 }
-inline core::io::Result<int> rename(const char* from, const char* to) { return pal::cvt<int>(syscalls().rename(from, to)); }
+inline core::io::Result<int> rename(const char* from, const char* to) {
+  return pal::cvt<int>(syscalls().rename(from, to));
+}
 inline core::io::Result<int> renameat(int from_dirfd, const char* from, int to_dirfd, const char* to) {
   return pal::cvt<int>(syscalls().renameat(from_dirfd, from, to_dirfd, to));
 }

@@ -26,7 +26,8 @@ namespace vesk::std::sys::helpers {
 
 inline constexpr usize MAX_STACK_ALLOCATION = 384;
 
-template <class F> auto run_with_cstr_allocating(Slice<u8> bytes, F&& f) -> ::std::invoke_result_t<F&, core::ffi::CStr> {
+template <class F>
+auto run_with_cstr_allocating(Slice<u8> bytes, F&& f) -> ::std::invoke_result_t<F&, core::ffi::CStr> {
   auto owned = alloc::ffi::CString::make(bytes);
   if (owned.is_err()) return Err(core::io::Error::from_static_message(core::io::NUL_IN_FILE_NAME));
   const alloc::ffi::CString name = owned.release_value();

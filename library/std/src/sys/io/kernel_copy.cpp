@@ -23,7 +23,8 @@ i32 os_code(const core::io::Error& error) { return error.raw_os_error().unwrap_o
 // means it does not.
 u8 probe_copy_file_range_support() {
   const core::io::Result<isize> probe = sys::fs::copy_file_range(-1, -1, 1);
-  if (probe.is_ok()) core::panicking::panic("unexpected copy_file_range probe success", core::panic::Location::caller());
+  if (probe.is_ok())
+    core::panicking::panic("unexpected copy_file_range probe success", core::panic::Location::caller());
   return os_code(probe.error()) == EBADF ? AVAILABLE : UNAVAILABLE;
 }
 
@@ -76,7 +77,7 @@ KernelCopyOutcome sendfile_splice(SpliceMode mode, int reader, int writer, u64 l
   while (written < len) {
     const usize chunk = static_cast<usize>(min_u64(len - written, SENDFILE_CHUNK));
     core::io::Result<isize> moved = mode == SpliceMode::Sendfile ? sys::fs::sendfile64(writer, reader, chunk)
-                                                                  : sys::fs::splice(reader, writer, chunk);
+                                                                 : sys::fs::splice(reader, writer, chunk);
     if (moved.is_ok()) {
       if (moved.value() == 0) break;
       written += static_cast<u64>(moved.value());

@@ -54,7 +54,7 @@ public:
   u64 written() const { return written_; }
   // The error of the Error form.
   const Option<core::io::Error>& error() const { return error_; }
-  core::io::Error take_error() && { return ::std::move(*error_); }
+  core::io::Error take_error()&& { return ::std::move(*error_); }
 
 private:
   KernelCopyOutcome(Kind kind, u64 written, Option<core::io::Error> error)

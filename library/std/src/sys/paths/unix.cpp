@@ -54,8 +54,8 @@ Option<PathBuf> home_from_password_database() {
     int status;
     {
       const auto guard = env::env_read_lock();
-      status = ::getpwuid_r(::getuid(), &record, reinterpret_cast<char*>(buffer.as_mut_ptr()), buffer.capacity(),
-                            &result);
+      status =
+          ::getpwuid_r(::getuid(), &record, reinterpret_cast<char*>(buffer.as_mut_ptr()), buffer.capacity(), &result);
     }
     // glibc's suggested size is no limit: a long entry needs more.
     if (status == ERANGE && buffer.capacity() < MAX_PASSWD_BUFFER) {
@@ -72,8 +72,8 @@ Option<PathBuf> home_from_password_database() {
 core::io::Result<PathBuf> current_exe() {
   core::io::Result<PathBuf> target = read_link("/proc/self/exe");
   if (target.is_err() && target.error().kind() == core::io::ErrorKind::NotFound)
-    return Err(core::io::const_error<core::io::ErrorKind::Uncategorized,
-                                     "no /proc/self/exe available. Is /proc mounted?">());
+    return Err(
+        core::io::const_error<core::io::ErrorKind::Uncategorized, "no /proc/self/exe available. Is /proc mounted?">());
   return target;
 }
 

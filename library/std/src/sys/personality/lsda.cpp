@@ -100,14 +100,10 @@ Read<u64> read_offset(Cursor& cursor, u8 encoding) {
   switch (encoding & format_mask) {
   case encoding::absptr:
   case encoding::udata8:
-  case encoding::sdata8:
-    return cursor.fixed(8);
-  case encoding::uleb128:
-    return cursor.uleb();
-  case encoding::udata2:
-    return cursor.fixed(2);
-  case encoding::udata4:
-    return cursor.fixed(4);
+  case encoding::sdata8: return cursor.fixed(8);
+  case encoding::uleb128: return cursor.uleb();
+  case encoding::udata2: return cursor.fixed(2);
+  case encoding::udata4: return cursor.fixed(4);
   case encoding::sleb128: {
     const i64 value = VESK_TRY(cursor.sleb());
     return Ok(static_cast<u64>(value));
@@ -120,8 +116,7 @@ Read<u64> read_offset(Cursor& cursor, u8 encoding) {
     const u64 value = VESK_TRY(cursor.fixed(4));
     return Ok(static_cast<u64>(static_cast<i64>(static_cast<i32>(value))));
   }
-  default:
-    return Err(LsdaError::BadValueFormat);
+  default: return Err(LsdaError::BadValueFormat);
   }
 }
 
@@ -143,12 +138,8 @@ usize ask(usize (*base)(void*), void* unwinder) { return base == nullptr ? 0 : b
 Read<usize> read_pointer(Cursor& cursor, u8 encoding, const LsdaContext& context) {
   usize value = 0;
   switch (encoding & application_mask) {
-  case encoding::absptr:
-    value = VESK_TRY(read_absolute(cursor, encoding));
-    break;
-  case encoding::pcrel:
-    value = VESK_TRY(read_relative(cursor, encoding, cursor.position));
-    break;
+  case encoding::absptr: value = VESK_TRY(read_absolute(cursor, encoding)); break;
+  case encoding::pcrel: value = VESK_TRY(read_relative(cursor, encoding, cursor.position)); break;
   case encoding::textrel:
   case encoding::datarel: {
     // An object without such a base has it at 0: the value is then an
@@ -172,8 +163,7 @@ Read<usize> read_pointer(Cursor& cursor, u8 encoding, const LsdaContext& context
     value = VESK_TRY(cursor.fixed(8));
     break;
   }
-  default:
-    return Err(LsdaError::BadApplication);
+  default: return Err(LsdaError::BadApplication);
   }
   if ((encoding & encoding::indirect) != 0) {
     if (value < context.readable_begin || value > context.readable_end) return Err(LsdaError::Truncated);

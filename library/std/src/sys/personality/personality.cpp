@@ -75,30 +75,24 @@ _Unwind_Reason_Code eh_personality(int version, _Unwind_Action actions, _Unwind_
   if ((actions & _UA_SEARCH_PHASE) != 0) {
     switch (action.kind) {
     case Kind::NoAction:
-    case Kind::RunCleanup:
-      return _URC_CONTINUE_UNWIND;
+    case Kind::RunCleanup: return _URC_CONTINUE_UNWIND;
     case Kind::CatchHandler:
-    case Kind::ExceptionSpec:
-      return _URC_HANDLER_FOUND;
-    case Kind::NoUnwindSite:
-      return _URC_FATAL_PHASE1_ERROR;
+    case Kind::ExceptionSpec: return _URC_HANDLER_FOUND;
+    case Kind::NoUnwindSite: return _URC_FATAL_PHASE1_ERROR;
     }
     return _URC_FATAL_PHASE1_ERROR;
   }
 
   switch (action.kind) {
-  case Kind::NoAction:
-    return _URC_CONTINUE_UNWIND;
+  case Kind::NoAction: return _URC_CONTINUE_UNWIND;
   case Kind::RunCleanup:
-  case Kind::CatchHandler:
-    return install(frame, exception, action.landing_pad);
+  case Kind::CatchHandler: return install(frame, exception, action.landing_pad);
   case Kind::ExceptionSpec:
     // A forced unwind (thread cancellation, say) is not stopped by a region
     // that must not be unwound through: it passes on.
     if ((actions & _UA_FORCE_UNWIND) != 0) return _URC_CONTINUE_UNWIND;
     return install(frame, exception, action.landing_pad);
-  case Kind::NoUnwindSite:
-    return _URC_FATAL_PHASE2_ERROR;
+  case Kind::NoUnwindSite: return _URC_FATAL_PHASE2_ERROR;
   }
   return _URC_FATAL_PHASE2_ERROR;
 }

@@ -59,7 +59,9 @@ void wait_for_pool() {
   auto opened = pal::cvt(calls().open("/dev/random", O_RDONLY | O_CLOEXEC));
   if (opened.is_err()) fail_with("failed to open /dev/random", opened.error());
   const int fd = opened.value();
-  struct pollfd request{fd, POLLIN, 0};
+  struct pollfd request {
+    fd, POLLIN, 0
+  };
   auto polled = pal::cvt_r([&] { return calls().poll(&request, 1, -1); });
   if (polled.is_err()) fail_with("poll(\"/dev/random\") failed", polled.error());
   if (polled.value() != 1) {
@@ -93,7 +95,8 @@ core::io::Result<void> read_device(SliceMut<u8> buffer) {
   const int fd = VESK_TRY(device());
   usize filled = 0;
   while (filled < buffer.len()) {
-    const ssize_t count = VESK_TRY(pal::cvt_r([&] { return calls().read(fd, buffer.data() + filled, buffer.len() - filled); }));
+    const ssize_t count =
+        VESK_TRY(pal::cvt_r([&] { return calls().read(fd, buffer.data() + filled, buffer.len() - filled); }));
     if (count == 0) return Err(core::io::Error::from_static_message(core::io::READ_EXACT_EOF));
     filled += static_cast<usize>(count);
   }
@@ -122,7 +125,7 @@ void getrandom(SliceMut<u8> buffer, bool nonblocking) {
   if (!GETRANDOM_AVAILABLE.load(Ordering::Relaxed)) return file_fallback(buffer, nonblocking);
   usize filled = 0;
   while (filled < buffer.len()) {
-    const unsigned flags = !nonblocking                                    ? 0
+    const unsigned flags = !nonblocking                                      ? 0
                            : GRND_INSECURE_AVAILABLE.load(Ordering::Relaxed) ? GRND_INSECURE
                                                                              : GRND_NONBLOCK;
     const auto result = pal::cvt(calls().getrandom(buffer.data() + filled, buffer.len() - filled, flags));
@@ -136,7 +139,8 @@ void getrandom(SliceMut<u8> buffer, bool nonblocking) {
       return file_fallback(buffer.subslice(filled, buffer.len()), nonblocking);
     }
     if (code == EINTR) continue;
-    if (code == EAGAIN && flags == GRND_NONBLOCK) return file_fallback(buffer.subslice(filled, buffer.len()), nonblocking);
+    if (code == EAGAIN && flags == GRND_NONBLOCK)
+      return file_fallback(buffer.subslice(filled, buffer.len()), nonblocking);
     if (code == EINVAL && flags == GRND_INSECURE) {
       GRND_INSECURE_AVAILABLE.store(false, Ordering::Relaxed);
       continue;

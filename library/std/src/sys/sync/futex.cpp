@@ -19,7 +19,8 @@ static_assert(alignof(Futex) == alignof(u32));
 u32* word_address(const Futex* word) { return reinterpret_cast<u32*>(const_cast<Futex*>(word)); }
 
 long call(u32* word, int operation, u32 value, const struct timespec* timeout, u32 value3) {
-  return FUTEX_SYSCALL.load(::vesk::core::sync::atomic::memory_order_relaxed)(word, operation, value, timeout, nullptr, value3);
+  return FUTEX_SYSCALL.load(::vesk::core::sync::atomic::memory_order_relaxed)(word, operation, value, timeout, nullptr,
+                                                                              value3);
 }
 
 } // namespace
@@ -49,8 +50,8 @@ bool futex_wait(const Futex* word, u32 expected, Option<Duration> timeout) {
     const struct timespec* limit = deadline.is_some() ? &*deadline : nullptr;
     // FUTEX_WAIT_BITSET takes an absolute time on CLOCK_MONOTONIC (no
     // FUTEX_CLOCK_REALTIME), unlike FUTEX_WAIT's relative one.
-    const auto result = pal::cvt(call(word_address(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, limit,
-                                      FUTEX_BITSET_MATCH_ANY));
+    const auto result = pal::cvt(
+        call(word_address(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, limit, FUTEX_BITSET_MATCH_ANY));
     if (result.is_ok()) return true;
     const Option<i32> code = result.error().raw_os_error();
     if (code.is_some() && *code == EINTR) continue;

@@ -20,7 +20,9 @@ using Bytes = Slice<u8>;
 
 Bytes bytes_of(Str text) { return text.as_bytes(); }
 
-bool equal(Bytes a, Bytes b) { return a.len() == b.len() && (a.len() == 0 || __builtin_memcmp(a.data(), b.data(), a.len()) == 0); }
+bool equal(Bytes a, Bytes b) {
+  return a.len() == b.len() && (a.len() == 0 || __builtin_memcmp(a.data(), b.data(), a.len()) == 0);
+}
 
 // Splits `text` at `separator`, at most `limit` pieces (the last keeps the
 // rest), calling `piece` for each.
@@ -35,7 +37,9 @@ template <class F> void split(Bytes text, u8 separator, usize limit, F&& piece) 
   piece(Bytes(text.data() + start, text.len() - start));
 }
 
-bool is_space(u8 byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == '\v'; }
+bool is_space(u8 byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == '\v';
+}
 
 Bytes trim(Bytes text) {
   usize start = 0, end = text.len();
@@ -66,7 +70,8 @@ public:
   Bytes as_bytes() const { return bytes_.as_slice(); }
 
   void push(Bytes piece) {
-    if (piece.len() > 0 && piece.data()[0] == '/') bytes_.clear();
+    if (piece.len() > 0 && piece.data()[0] == '/')
+      bytes_.clear();
     else if (bytes_.len() > 0 && bytes_.as_slice().data()[bytes_.len() - 1] != '/' && piece.len() > 0)
       bytes_.push('/');
     bytes_.extend_from_slice(piece);

@@ -1,7 +1,6 @@
 #include "std/src/sys/thread/os_id.h"
 #include "core/src/sync/atomic.h"
 
-
 #include <dlfcn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -20,7 +19,7 @@ pid_t raw_gettid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 core::sync::atomic::Atomic<GettidFn> GETTID{nullptr};
 
 GettidFn resolve() {
-  void *found = ::dlsym(RTLD_DEFAULT, "gettid");
+  void* found = ::dlsym(RTLD_DEFAULT, "gettid");
   const GettidFn fn = found != nullptr ? reinterpret_cast<GettidFn>(found) : &raw_gettid;
   GETTID.store(fn, core::sync::atomic::memory_order_relaxed);
   return fn;

@@ -30,16 +30,15 @@ namespace {
 // glibc's PTHREAD_STACK_MIN, for a glibc without the function.
 constexpr usize FALLBACK = 16384;
 
-using GetMinstackFn = usize (*)(const pthread_attr_t *);
+using GetMinstackFn = usize (*)(const pthread_attr_t*);
 
-usize min_stack_size(const pthread_attr_t *attr) {
+usize min_stack_size(const pthread_attr_t* attr) {
   usize found = DLSYM.load(core::sync::atomic::memory_order_relaxed);
   if (found == 1) {
     found = reinterpret_cast<usize>(::dlsym(RTLD_DEFAULT, "__pthread_get_minstack"));
     DLSYM.store(found, core::sync::atomic::memory_order_relaxed);
   }
-  if (found == 0)
-    return FALLBACK;
+  if (found == 0) return FALLBACK;
   return reinterpret_cast<GetMinstackFn>(found)(attr);
 }
 
@@ -61,8 +60,7 @@ void assert_zero(int result, Location at = Location::caller()) {
 usize round_up_to_page(usize size) {
   const usize page = static_cast<usize>(::sysconf(_SC_PAGESIZE));
   usize rounded;
-  if (__builtin_add_overflow(size, page - 1, &rounded))
-    rounded = ::std::numeric_limits<usize>::max();
+  if (__builtin_add_overflow(size, page - 1, &rounded)) rounded = ::std::numeric_limits<usize>::max();
   return rounded / page * page;
 }
 
@@ -75,7 +73,7 @@ void set_os_name(Str name) {
   (void)::pthread_setname_np(::pthread_self(), buffer);
 }
 
-void run_thread(ThreadInit *raw) {
+void run_thread(ThreadInit* raw) {
   alloc::boxed::Box<ThreadInit> init = alloc::boxed::Box<ThreadInit>::from_raw(raw);
   std::thread::Thread handle = init->handle.clone();
   // The spawner made the handle without a kernel id; one already there
@@ -87,8 +85,7 @@ void run_thread(ThreadInit *raw) {
   if (os_id_was_set)
     sys::stdio::abort_with_message(format_args<"fatal runtime error: thread OS id already set, aborting\n">());
   const Option<Str> name = init->handle.name();
-  if (name.is_some())
-    set_os_name(*name);
+  if (name.is_some()) set_os_name(*name);
   alloc::boxed::BoxFnOnce<void()> main = ::std::move(init->main);
   {
     // The init block and its reference to the handle go now; the current
@@ -99,8 +96,8 @@ void run_thread(ThreadInit *raw) {
   ::std::move(main).call_once();
 }
 
-void *thread_start(void *init) {
-  std::panic::abort_on_unwind([init] { run_thread(static_cast<ThreadInit *>(init)); });
+void* thread_start(void* init) {
+  std::panic::abort_on_unwind([init] { run_thread(static_cast<ThreadInit*>(init)); });
   return nullptr;
 }
 
@@ -113,8 +110,7 @@ core::io::Result<Thread> Thread::make(usize stack, alloc::boxed::Box<ThreadInit>
   usize size = stack > minimum ? stack : minimum;
   int result = ::pthread_attr_setstacksize(&attr, size);
   if (result != 0) {
-    if (result != EINVAL)
-      core::panicking::assert_failed(core::panicking::AssertKind::Eq, result, EINVAL, nullptr);
+    if (result != EINVAL) core::panicking::assert_failed(core::panicking::AssertKind::Eq, result, EINVAL, nullptr);
     // Some platforms want whole pages.
     size = round_up_to_page(size);
     if (::pthread_attr_setstacksize(&attr, size) != 0) {
@@ -122,7 +118,7 @@ core::io::Result<Thread> Thread::make(usize stack, alloc::boxed::Box<ThreadInit>
       return Err(core::io::Error::from_static_message(INVALID_STACK_SIZE));
     }
   }
-  ThreadInit *raw = init.into_raw();
+  ThreadInit* raw = init.into_raw();
   pthread_t id;
   result = ::pthread_create(&id, &attr, &thread_start, raw);
   // The attributes go in either case (a failed creation would otherwise
@@ -138,8 +134,7 @@ core::io::Result<Thread> Thread::make(usize stack, alloc::boxed::Box<ThreadInit>
 }
 
 Thread::~Thread() {
-  if (live_)
-    (void)::pthread_detach(id_);
+  if (live_) (void)::pthread_detach(id_);
 }
 
 void Thread::join() && {

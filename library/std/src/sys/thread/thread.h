@@ -48,13 +48,13 @@ class [[gnu::visibility("default")]] Thread {
 public:
   static core::io::Result<Thread> make(usize stack, alloc::boxed::Box<ThreadInit> init);
 
-  Thread(Thread &&other) noexcept : id_(other.id_), live_(::std::exchange(other.live_, false)) {}
-  Thread &operator=(Thread &&) = delete;
-  Thread(const Thread &) = delete;
+  Thread(Thread && other) noexcept : id_(other.id_), live_(::std::exchange(other.live_, false)) {}
+  Thread& operator=(Thread&&) = delete;
+  Thread(const Thread&) = delete;
   ~Thread();
 
   // Waits for the thread to end and releases it.
-  void join() &&;
+  void join()&&;
 
   // The pthread_t.
   unsigned long id() const { return id_; }

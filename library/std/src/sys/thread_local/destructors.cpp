@@ -3,26 +3,25 @@
 #include "core/src/cell/panics.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/panic/location.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/sys/stdio/raw_stderr.h"
 #include "std/src/sys/thread_local/key.h"
 #include "std/src/thread/current.h"
-#include "core/src/sync/atomic.h"
-
 
 #include <dlfcn.h>
 #include <stdlib.h>
 
 // The shared object's own handle, which glibc uses to keep the object
 // loaded while destructors registered for it are pending.
-extern "C" void *__dso_handle;
+extern "C" void* __dso_handle;
 
 namespace vesk::std::sys::thread_locals {
 
 namespace {
 
 struct Pair {
-  void *object;
+  void* object;
   Dtor dtor;
 };
 
@@ -31,7 +30,7 @@ struct Pair {
 // own teardown never touches it; `run` frees it.
 struct DtorList {
   bool borrowed;
-  Pair *data;
+  Pair* data;
   usize len;
   usize capacity;
 };
@@ -52,16 +51,15 @@ detail::ThreadAtexitFn thread_atexit() {
   detail::ThreadAtexitFn fn = THREAD_ATEXIT.load(core::sync::atomic::memory_order_acquire);
   if (fn != NOT_LOOKED_UP) [[likely]]
     return fn;
-  void *found = ::dlsym(RTLD_DEFAULT, "__cxa_thread_atexit_impl");
+  void* found = ::dlsym(RTLD_DEFAULT, "__cxa_thread_atexit_impl");
   fn = reinterpret_cast<detail::ThreadAtexitFn>(found);
   detail::ThreadAtexitFn expected = NOT_LOOKED_UP;
-  if (!THREAD_ATEXIT.compare_exchange_strong(expected, fn, core::sync::atomic::memory_order_acq_rel))
-    return expected;
+  if (!THREAD_ATEXIT.compare_exchange_strong(expected, fn, core::sync::atomic::memory_order_acq_rel)) return expected;
   return fn;
 }
 
-void push_fallback(void *object, Dtor dtor) {
-  DtorList &list = DTORS_LIST;
+void push_fallback(void* object, Dtor dtor) {
+  DtorList& list = DTORS_LIST;
   if (list.borrowed)
     stdio::abort_with_message(
         format_args<"fatal runtime error: the System allocator may not use TLS with destructors, aborting\n">());
@@ -69,10 +67,10 @@ void push_fallback(void *object, Dtor dtor) {
   guard::enable();
   if (list.len == list.capacity) {
     const usize grown = list.capacity == 0 ? 4 : list.capacity * 2;
-    void *data = grown > static_cast<usize>(-1) / sizeof(Pair) ? nullptr : ::realloc(list.data, grown * sizeof(Pair));
+    void* data = grown > static_cast<usize>(-1) / sizeof(Pair) ? nullptr : ::realloc(list.data, grown * sizeof(Pair));
     if (data == nullptr)
       stdio::abort_with_message(format_args<"fatal runtime error: Failed to grow TLS destructor list, aborting\n">());
-    list.data = static_cast<Pair *>(data);
+    list.data = static_cast<Pair*>(data);
     list.capacity = grown;
   }
   list.data[list.len++] = Pair{object, dtor};
@@ -81,7 +79,7 @@ void push_fallback(void *object, Dtor dtor) {
 
 } // namespace
 
-void register_dtor(void *object, Dtor dtor) {
+void register_dtor(void* object, Dtor dtor) {
   if (!IN_KEY_DTOR) {
     if (const detail::ThreadAtexitFn fn = thread_atexit(); fn != nullptr) {
       fn(dtor, object, &__dso_handle);
@@ -92,7 +90,7 @@ void register_dtor(void *object, Dtor dtor) {
 }
 
 namespace guard {
-void enable() { DTORS.set(reinterpret_cast<void *>(1)); }
+void enable() { DTORS.set(reinterpret_cast<void*>(1)); }
 } // namespace guard
 
 namespace detail {
@@ -102,17 +100,15 @@ ThreadAtexitFn replace_thread_atexit(ThreadAtexitFn fn) {
   return THREAD_ATEXIT.exchange(fn, core::sync::atomic::memory_order_acq_rel);
 }
 
-void run(void *) {
+void run(void*) {
   // A panic anywhere in here, a destructor's included, must not unwind
   // into glibc's thread teardown.
   panic::abort_on_unwind([] {
     IN_KEY_DTOR = true;
-    DtorList &list = DTORS_LIST;
+    DtorList& list = DTORS_LIST;
     for (;;) {
-      if (list.borrowed)
-        core::cell::panic_already_borrowed(Location::caller());
-      if (list.len == 0)
-        break;
+      if (list.borrowed) core::cell::panic_already_borrowed(Location::caller());
+      if (list.len == 0) break;
       const Pair pair = list.data[--list.len];
       // The cell is free while the destructor runs, so it may register
       // more; they run in this same loop.

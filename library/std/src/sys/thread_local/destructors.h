@@ -28,9 +28,9 @@
 
 namespace vesk::std::sys::thread_locals {
 
-using Dtor = void (*)(void *);
+using Dtor = void (*)(void*);
 
-[[gnu::visibility("default")]] void register_dtor(void *object, Dtor dtor);
+[[gnu::visibility("default")]] void register_dtor(void* object, Dtor dtor);
 
 namespace guard {
 // Arms the thread-exit guard: the key destructor `run` will be called
@@ -39,13 +39,13 @@ namespace guard {
 } // namespace guard
 
 namespace detail {
-using ThreadAtexitFn = int (*)(Dtor dtor, void *object, void *dso_handle);
+using ThreadAtexitFn = int (*)(Dtor dtor, void* object, void* dso_handle);
 // The registration function in use: glibc's, or null for the fallback
 // list. Tests replace it to run the fallback list; the previous one is
 // returned.
 [[gnu::visibility("default")]] ThreadAtexitFn replace_thread_atexit(ThreadAtexitFn fn);
 // The key destructor.
-[[gnu::visibility("default")]] void run(void *);
+[[gnu::visibility("default")]] void run(void*);
 } // namespace detail
 
 } // namespace vesk::std::sys::thread_locals

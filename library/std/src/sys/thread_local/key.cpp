@@ -23,8 +23,7 @@ usize create(KeyDtor dtor) {
 }
 
 void destroy(usize key) {
-  if (::pthread_key_delete(static_cast<pthread_key_t>(key)) != 0)
-    unexpected_failure();
+  if (::pthread_key_delete(static_cast<pthread_key_t>(key)) != 0) unexpected_failure();
 }
 
 } // namespace
@@ -41,16 +40,16 @@ usize LazyKey::lazy_init() {
           format_args<"fatal runtime error: assertion failed: key as usize != KEY_SENTVAL, aborting\n">());
   }
   usize expected = KEY_SENTVAL;
-  if (key_.compare_exchange_strong(expected, key, core::sync::atomic::memory_order_release, core::sync::atomic::memory_order_acquire))
+  if (key_.compare_exchange_strong(expected, key, core::sync::atomic::memory_order_release,
+                                   core::sync::atomic::memory_order_acquire))
     return key;
   // Another thread published first: use its key.
   destroy(key);
   return expected;
 }
 
-void LazyKey::set(void *value) {
-  if (::pthread_setspecific(static_cast<pthread_key_t>(force()), value) != 0)
-    unexpected_failure();
+void LazyKey::set(void* value) {
+  if (::pthread_setspecific(static_cast<pthread_key_t>(force()), value) != 0) unexpected_failure();
 }
 
 } // namespace vesk::std::sys::thread_locals

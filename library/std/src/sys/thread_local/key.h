@@ -16,10 +16,9 @@
 #include "core/src/primitive/int.h"
 #include "core/src/sync/atomic.h"
 
-
 namespace vesk::std::sys::thread_locals {
 
-using KeyDtor = void (*)(void *);
+using KeyDtor = void (*)(void*);
 
 class [[gnu::visibility("default")]] LazyKey {
 public:
@@ -34,7 +33,7 @@ public:
   }
 
   // Sets the calling thread's value for the key; aborts on failure.
-  void set(void *value);
+  void set(void* value);
 
 private:
   [[gnu::noinline]] usize lazy_init();

@@ -5,13 +5,13 @@
 
 namespace vesk::std::sys::thread_locals {
 
-void panic_access_error(const Location &location) {
+void panic_access_error(const Location& location) {
   const AccessError error;
   core::panicking::panic_fmt(
       format_args<"cannot access a Thread Local Storage value during or after destruction: {:?}">(error), location);
 }
 
-void panic_reentrant_init(const Location &location) {
+void panic_reentrant_init(const Location& location) {
   core::panicking::panic("thread-local value accessed during its own initialisation", location);
 }
 
@@ -19,11 +19,11 @@ void panic_reentrant_init(const Location &location) {
 
 namespace vesk::core::fmt {
 
-Result Display<std::sys::thread_locals::AccessError>::fmt(const std::sys::thread_locals::AccessError &, Formatter &f) {
+Result Display<std::sys::thread_locals::AccessError>::fmt(const std::sys::thread_locals::AccessError&, Formatter& f) {
   return f.write_str("already destroyed");
 }
 
-Result Debug<std::sys::thread_locals::AccessError>::fmt(const std::sys::thread_locals::AccessError &, Formatter &f) {
+Result Debug<std::sys::thread_locals::AccessError>::fmt(const std::sys::thread_locals::AccessError&, Formatter& f) {
   return f.write_str("AccessError");
 }
 

@@ -40,16 +40,16 @@ struct [[gnu::visibility("default")]] AccessError {
 
 // "cannot access a Thread Local Storage value during or after destruction:
 // AccessError", reported at `location`.
-[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_access_error(const Location &location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_access_error(const Location& location);
 // "thread-local value accessed during its own initialisation"
-[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_reentrant_init(const Location &location);
+[[noreturn, gnu::cold, gnu::visibility("default")]] void panic_reentrant_init(const Location& location);
 
 namespace detail {
 // Aligned room for one T, constant-initialised to zero bytes and trivially
 // destructible whatever T is (a union holding T would give the slot T's
 // destructor).
 template <class T> struct Slot {
-  T *get() { return ::std::launder(reinterpret_cast<T *>(bytes)); }
+  T* get() { return ::std::launder(reinterpret_cast<T*>(bytes)); }
   alignas(T) unsigned char bytes[sizeof(T)];
 };
 } // namespace detail
@@ -63,18 +63,16 @@ template <class T> struct Slot {
 template <class T> class EagerStorage {
 public:
   constexpr EagerStorage() : slot_{}, state_(INITIAL) {}
-  EagerStorage(const EagerStorage &) = delete;
-  EagerStorage &operator=(const EagerStorage &) = delete;
+  EagerStorage(const EagerStorage&) = delete;
+  EagerStorage& operator=(const EagerStorage&) = delete;
 
   // The value, or null once destroyed.
-  template <class Make> T *get(Make &&make) {
+  template <class Make> T* get(Make&& make) {
     if (state_ == ALIVE) [[likely]]
       return slot_.get();
-    if (state_ == DESTROYED)
-      return nullptr;
+    if (state_ == DESTROYED) return nullptr;
     ::new (slot_.bytes) T(make());
-    if constexpr (!::std::is_trivially_destructible_v<T>)
-      register_dtor(this, &destroy);
+    if constexpr (!::std::is_trivially_destructible_v<T>) register_dtor(this, &destroy);
     state_ = ALIVE;
     return slot_.get();
   }
@@ -83,8 +81,8 @@ public:
 private:
   static constexpr u8 ALIVE = 0, INITIAL = 1, DESTROYED = 2;
 
-  static void destroy(void *self) {
-    auto *storage = static_cast<EagerStorage *>(self);
+  static void destroy(void* self) {
+    auto* storage = static_cast<EagerStorage*>(self);
     panic::abort_on_unwind([storage] {
       storage->state_ = DESTROYED;
       storage->slot_.get()->~T();
@@ -98,41 +96,37 @@ private:
 template <class T> class LazyStorage {
 public:
   constexpr LazyStorage() : state_(UNINITIALIZED), slot_{} {}
-  LazyStorage(const LazyStorage &) = delete;
-  LazyStorage &operator=(const LazyStorage &) = delete;
+  LazyStorage(const LazyStorage&) = delete;
+  LazyStorage& operator=(const LazyStorage&) = delete;
 
   // The value, built in place from `init()` on first access (no move);
   // null once destroyed. An initialiser that reaches the same slot again
   // panics "thread-local value accessed during its own initialisation".
-  template <class Init> T *get_or_init(Init &&init, Location at = Location::caller()) {
+  template <class Init> T* get_or_init(Init&& init, Location at = Location::caller()) {
     if (state_ == ALIVE) [[likely]]
       return slot_.get();
-    if (state_ == DESTROYED)
-      return nullptr;
+    if (state_ == DESTROYED) return nullptr;
     if (state_ == INITIALIZING) [[unlikely]]
       panic_reentrant_init(at);
     state_ = INITIALIZING;
     // A panicking initialiser leaves the slot uninitialised.
     struct Reset {
-      u8 *state;
+      u8* state;
       ~Reset() {
-        if (*state == INITIALIZING)
-          *state = UNINITIALIZED;
+        if (*state == INITIALIZING) *state = UNINITIALIZED;
       }
     } reset{&state_};
     ::new (slot_.bytes) T(init());
     state_ = ALIVE;
-    if constexpr (!::std::is_trivially_destructible_v<T>)
-      register_dtor(this, &destroy);
+    if constexpr (!::std::is_trivially_destructible_v<T>) register_dtor(this, &destroy);
     return slot_.get();
   }
   // The value when alive, else null; initialises nothing.
-  T *get_if_alive() { return state_ == ALIVE ? slot_.get() : nullptr; }
+  T* get_if_alive() { return state_ == ALIVE ? slot_.get() : nullptr; }
   // Installs `value`, replacing a live one (whose destructor runs); null
   // once destroyed.
-  T *store(T &&value, Location at = Location::caller()) {
-    if (state_ == DESTROYED)
-      return nullptr;
+  T* store(T&& value, Location at = Location::caller()) {
+    if (state_ == DESTROYED) return nullptr;
     if (state_ == INITIALIZING) [[unlikely]]
       panic_reentrant_init(at);
     if (state_ == ALIVE) {
@@ -141,8 +135,7 @@ public:
     }
     ::new (slot_.bytes) T(::std::move(value));
     state_ = ALIVE;
-    if constexpr (!::std::is_trivially_destructible_v<T>)
-      register_dtor(this, &destroy);
+    if constexpr (!::std::is_trivially_destructible_v<T>) register_dtor(this, &destroy);
     return slot_.get();
   }
   bool is_destroyed() const { return state_ == DESTROYED; }
@@ -150,8 +143,8 @@ public:
 private:
   static constexpr u8 UNINITIALIZED = 0, ALIVE = 1, DESTROYED = 2, INITIALIZING = 3;
 
-  static void destroy(void *self) {
-    auto *storage = static_cast<LazyStorage *>(self);
+  static void destroy(void* self) {
+    auto* storage = static_cast<LazyStorage*>(self);
     panic::abort_on_unwind([storage] {
       storage->state_ = DESTROYED;
       storage->slot_.get()->~T();
@@ -169,9 +162,9 @@ static_assert(::std::is_trivially_destructible_v<EagerStorage<alloc::string::Str
 
 namespace vesk::core::fmt {
 template <> struct Display<std::sys::thread_locals::AccessError> {
-  [[gnu::visibility("default")]] static Result fmt(const std::sys::thread_locals::AccessError &, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::sys::thread_locals::AccessError&, Formatter& f);
 };
 template <> struct Debug<std::sys::thread_locals::AccessError> {
-  [[gnu::visibility("default")]] static Result fmt(const std::sys::thread_locals::AccessError &, Formatter &f);
+  [[gnu::visibility("default")]] static Result fmt(const std::sys::thread_locals::AccessError&, Formatter& f);
 };
 } // namespace vesk::core::fmt

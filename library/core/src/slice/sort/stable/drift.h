@@ -105,7 +105,8 @@ DriftsortRun create_run(T* v, usize len, T* scratch, usize scratch_len, usize mi
 
 // Sorts v[0..len) stably with a scratch of scratch_len elements, which must
 // be at least len - len/2 and at least the small sort's need.
-template <class T, class F> void drift_sort(T* v, usize len, T* scratch, usize scratch_len, bool eager_sort, F& is_less) {
+template <class T, class F>
+void drift_sort(T* v, usize len, T* scratch, usize scratch_len, bool eager_sort, F& is_less) {
   if (len < 2) return;
   const u64 scale_factor = merge_tree_scale_factor(len);
 
@@ -138,8 +139,7 @@ template <class T, class F> void drift_sort(T* v, usize len, T* scratch, usize s
     DriftsortRun next_run = DriftsortRun::new_sorted(0);
     u8 desired_depth = 0;
     if (scan_idx < len) {
-      next_run = create_run(v + scan_idx, len - scan_idx, scratch, scratch_len, min_good_run_len, eager_sort,
-                            is_less);
+      next_run = create_run(v + scan_idx, len - scan_idx, scratch, scratch_len, min_good_run_len, eager_sort, is_less);
       desired_depth = merge_tree_depth(scan_idx - prev_run.len(), scan_idx, scan_idx + next_run.len(), scale_factor);
     }
 

@@ -68,7 +68,8 @@ template <class T> struct MergeState {
       const bool consume_left = !is_less(__builtin_bit_cast(T, right_word), __builtin_bit_cast(T, left_word));
       const Word left_after = load_word<Word>(start + 2);
       const Word right_after = load_word<Word>(right + 2);
-      const Word out = advance_words(consume_left, left_word, left_next, left_after, right_word, right_next, right_after);
+      const Word out =
+          advance_words(consume_left, left_word, left_next, left_after, right_word, right_next, right_after);
       __builtin_memcpy(static_cast<void*>(dst), &out, sizeof(T));
       start += consume_left;
       right += !consume_left;
@@ -89,7 +90,8 @@ template <class T> struct MergeState {
       const bool consume_left = is_less(__builtin_bit_cast(T, right_word), __builtin_bit_cast(T, left_word));
       const Word left_after = load_word<Word>(dst - 3);
       const Word right_after = load_word<Word>(end - 3);
-      const Word taken = advance_words(consume_left, left_word, left_next, left_after, right_word, right_next, right_after);
+      const Word taken =
+          advance_words(consume_left, left_word, left_next, left_after, right_word, right_next, right_after);
       --out;
       __builtin_memcpy(static_cast<void*>(out), &taken, sizeof(T));
       dst -= consume_left;
@@ -105,7 +107,7 @@ template <class T> struct MergeState {
   // half of the time.
   template <class Word>
   [[gnu::always_inline]] static Word advance_words(bool take_left, Word& left, Word& left_next, Word left_after,
-                                                  Word& right, Word& right_next, Word right_after) {
+                                                   Word& right, Word& right_next, Word right_after) {
     u64 taken = right, l0 = left, l1 = left_next, r0 = right, r1 = right_next;
     asm("test %b[take_left], %b[take_left]\n\t"
         "cmovnz %[l0], %[taken]\n\t"

@@ -9,7 +9,8 @@
 namespace vesk::core::slice::sort::detail {
 
 // Defined in stable/drift.h: the quicksort's fallback.
-template <class T, class F> void drift_sort(T* v, usize len, T* scratch, usize scratch_len, bool eager_sort, F& is_less);
+template <class T, class F>
+void drift_sort(T* v, usize len, T* scratch, usize scratch_len, bool eager_sort, F& is_less);
 
 // The scratch writer of the stable partition: the left group fills the
 // scratch from the front, the right group from the back, both in scan
@@ -82,8 +83,7 @@ usize stable_partition(T* v, usize len, T* scratch, usize pivot_pos, bool pivot_
 // left before the fallback to the run-merging sort; every step uses one,
 // for both its sides.
 template <class T, class F>
-void stable_quicksort(T* v, usize len, T* scratch, usize scratch_len, u32 limit, const T* ancestor_pivot,
-                      F& is_less) {
+void stable_quicksort(T* v, usize len, T* scratch, usize scratch_len, u32 limit, const T* ancestor_pivot, F& is_less) {
   for (;;) {
     if (len <= SMALL_SORT_THRESHOLD) {
       small_sort_general_with_scratch(v, len, scratch, is_less);
@@ -120,8 +120,8 @@ void stable_quicksort(T* v, usize len, T* scratch, usize scratch_len, u32 limit,
 
     // The right side by recursion, with the pivot as its ancestor; the left
     // side by the loop.
-    stable_quicksort(v + left_partition_len, len - left_partition_len, scratch, scratch_len, limit,
-                     pivot_copy.get(), is_less);
+    stable_quicksort(v + left_partition_len, len - left_partition_len, scratch, scratch_len, limit, pivot_copy.get(),
+                     is_less);
     len = left_partition_len;
   }
 }

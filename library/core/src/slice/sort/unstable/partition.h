@@ -20,8 +20,7 @@ namespace vesk::core::slice::sort::detail {
 // A panicking comparison leaves the gap holding a stale duplicate; the
 // guard copies the lifted element into it, so the slice holds every element
 // once.
-template <class T, class F>
-usize partition_lomuto_branchless_cyclic(T* v, usize len, const T& pivot, F& is_less) {
+template <class T, class F> usize partition_lomuto_branchless_cyclic(T* v, usize len, const T& pivot, F& is_less) {
   if (len == 0) return 0;
 
   Bits<T> lifted = Bits<T>::read(v);

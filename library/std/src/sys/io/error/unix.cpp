@@ -32,48 +32,48 @@ consteval auto make_kind_table() {
   } table{};
   for (ErrorKind& kind : table.kinds) kind = ErrorKind::Uncategorized;
   const auto set = [&](int code, ErrorKind kind) { table.kinds[code - 1] = kind; };
-  set(1, ErrorKind::PermissionDenied);   // EPERM
-  set(2, ErrorKind::NotFound);           // ENOENT
-  set(4, ErrorKind::Interrupted);        // EINTR
-  set(5, ErrorKind::InputOutputError);   // EIO
-  set(7, ErrorKind::ArgumentListTooLong);// E2BIG
-  set(11, ErrorKind::WouldBlock);        // EAGAIN, EWOULDBLOCK
-  set(12, ErrorKind::OutOfMemory);       // ENOMEM
-  set(13, ErrorKind::PermissionDenied);  // EACCES
-  set(16, ErrorKind::ResourceBusy);      // EBUSY
-  set(17, ErrorKind::AlreadyExists);     // EEXIST
-  set(18, ErrorKind::CrossesDevices);    // EXDEV
-  set(20, ErrorKind::NotADirectory);     // ENOTDIR
-  set(21, ErrorKind::IsADirectory);      // EISDIR
-  set(22, ErrorKind::InvalidInput);      // EINVAL
-  set(23, ErrorKind::TooManyOpenFiles);  // ENFILE
-  set(24, ErrorKind::TooManyOpenFiles);  // EMFILE
-  set(26, ErrorKind::ExecutableFileBusy);// ETXTBSY
-  set(27, ErrorKind::FileTooLarge);      // EFBIG
-  set(28, ErrorKind::StorageFull);       // ENOSPC
-  set(29, ErrorKind::NotSeekable);       // ESPIPE
-  set(30, ErrorKind::ReadOnlyFilesystem);// EROFS
-  set(31, ErrorKind::TooManyLinks);      // EMLINK
-  set(32, ErrorKind::BrokenPipe);        // EPIPE
-  set(35, ErrorKind::Deadlock);          // EDEADLK
-  set(36, ErrorKind::InvalidFilename);   // ENAMETOOLONG
-  set(38, ErrorKind::Unsupported);       // ENOSYS
-  set(39, ErrorKind::DirectoryNotEmpty); // ENOTEMPTY
-  set(40, ErrorKind::FilesystemLoop);    // ELOOP
-  set(95, ErrorKind::Unsupported);       // EOPNOTSUPP
-  set(98, ErrorKind::AddrInUse);         // EADDRINUSE
-  set(99, ErrorKind::AddrNotAvailable);  // EADDRNOTAVAIL
-  set(100, ErrorKind::NetworkDown);      // ENETDOWN
-  set(101, ErrorKind::NetworkUnreachable); // ENETUNREACH
-  set(103, ErrorKind::ConnectionAborted);  // ECONNABORTED
-  set(104, ErrorKind::ConnectionReset);    // ECONNRESET
-  set(107, ErrorKind::NotConnected);       // ENOTCONN
-  set(110, ErrorKind::TimedOut);           // ETIMEDOUT
-  set(111, ErrorKind::ConnectionRefused);  // ECONNREFUSED
-  set(113, ErrorKind::HostUnreachable);    // EHOSTUNREACH
-  set(115, ErrorKind::InProgress);         // EINPROGRESS
+  set(1, ErrorKind::PermissionDenied);         // EPERM
+  set(2, ErrorKind::NotFound);                 // ENOENT
+  set(4, ErrorKind::Interrupted);              // EINTR
+  set(5, ErrorKind::InputOutputError);         // EIO
+  set(7, ErrorKind::ArgumentListTooLong);      // E2BIG
+  set(11, ErrorKind::WouldBlock);              // EAGAIN, EWOULDBLOCK
+  set(12, ErrorKind::OutOfMemory);             // ENOMEM
+  set(13, ErrorKind::PermissionDenied);        // EACCES
+  set(16, ErrorKind::ResourceBusy);            // EBUSY
+  set(17, ErrorKind::AlreadyExists);           // EEXIST
+  set(18, ErrorKind::CrossesDevices);          // EXDEV
+  set(20, ErrorKind::NotADirectory);           // ENOTDIR
+  set(21, ErrorKind::IsADirectory);            // EISDIR
+  set(22, ErrorKind::InvalidInput);            // EINVAL
+  set(23, ErrorKind::TooManyOpenFiles);        // ENFILE
+  set(24, ErrorKind::TooManyOpenFiles);        // EMFILE
+  set(26, ErrorKind::ExecutableFileBusy);      // ETXTBSY
+  set(27, ErrorKind::FileTooLarge);            // EFBIG
+  set(28, ErrorKind::StorageFull);             // ENOSPC
+  set(29, ErrorKind::NotSeekable);             // ESPIPE
+  set(30, ErrorKind::ReadOnlyFilesystem);      // EROFS
+  set(31, ErrorKind::TooManyLinks);            // EMLINK
+  set(32, ErrorKind::BrokenPipe);              // EPIPE
+  set(35, ErrorKind::Deadlock);                // EDEADLK
+  set(36, ErrorKind::InvalidFilename);         // ENAMETOOLONG
+  set(38, ErrorKind::Unsupported);             // ENOSYS
+  set(39, ErrorKind::DirectoryNotEmpty);       // ENOTEMPTY
+  set(40, ErrorKind::FilesystemLoop);          // ELOOP
+  set(95, ErrorKind::Unsupported);             // EOPNOTSUPP
+  set(98, ErrorKind::AddrInUse);               // EADDRINUSE
+  set(99, ErrorKind::AddrNotAvailable);        // EADDRNOTAVAIL
+  set(100, ErrorKind::NetworkDown);            // ENETDOWN
+  set(101, ErrorKind::NetworkUnreachable);     // ENETUNREACH
+  set(103, ErrorKind::ConnectionAborted);      // ECONNABORTED
+  set(104, ErrorKind::ConnectionReset);        // ECONNRESET
+  set(107, ErrorKind::NotConnected);           // ENOTCONN
+  set(110, ErrorKind::TimedOut);               // ETIMEDOUT
+  set(111, ErrorKind::ConnectionRefused);      // ECONNREFUSED
+  set(113, ErrorKind::HostUnreachable);        // EHOSTUNREACH
+  set(115, ErrorKind::InProgress);             // EINPROGRESS
   set(116, ErrorKind::StaleNetworkFileHandle); // ESTALE
-  set(122, ErrorKind::QuotaExceeded);      // EDQUOT
+  set(122, ErrorKind::QuotaExceeded);          // EDQUOT
   return table;
 }
 constexpr auto KINDS = make_kind_table();
@@ -88,8 +88,8 @@ namespace vesk::core::fmt {
 
 template <> struct Display<std::sys::io::error::LossyCText> {
   static Result fmt(std::sys::io::error::LossyCText text, Formatter& f) {
-    for (const str::Utf8Chunk& chunk : str::Utf8Chunks(slice::Slice<u8>(reinterpret_cast<const u8*>(text.text),
-                                                                        __builtin_strlen(text.text)))) {
+    for (const str::Utf8Chunk& chunk :
+         str::Utf8Chunks(slice::Slice<u8>(reinterpret_cast<const u8*>(text.text), __builtin_strlen(text.text)))) {
       VESK_TRY(f.write_str(chunk.valid()));
       if (!chunk.invalid().is_empty()) VESK_TRY(f.write_str("\xEF\xBF\xBD"));
     }

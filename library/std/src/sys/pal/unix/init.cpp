@@ -74,12 +74,8 @@ void sanitize_standard_fds() {
 void reset_sigpipe(u8 policy, const core::panic::Location& at) {
   sighandler_t handler = SIG_IGN;
   switch (static_cast<SigPipe>(policy)) {
-  case SigPipe::Default:
-    handler = SIG_IGN;
-    break;
-  case SigPipe::Inherit:
-    ON_BROKEN_PIPE_USED = true;
-    return;
+  case SigPipe::Default: handler = SIG_IGN; break;
+  case SigPipe::Inherit: ON_BROKEN_PIPE_USED = true; return;
   case SigPipe::SigIgn:
     handler = SIG_IGN;
     ON_BROKEN_PIPE_USED = true;
@@ -88,8 +84,7 @@ void reset_sigpipe(u8 policy, const core::panic::Location& at) {
     handler = SIG_DFL;
     ON_BROKEN_PIPE_USED = true;
     break;
-  default:
-    core::panicking::panic("internal error: entered unreachable code", at);
+  default: core::panicking::panic("internal error: entered unreachable code", at);
   }
   if (::signal(SIGPIPE, handler) == SIG_ERR)
     stdio::abort_with_message(format_args<"fatal runtime error: assertion failed: signal(SIGPIPE, handler) != "

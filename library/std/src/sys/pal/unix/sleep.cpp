@@ -14,11 +14,11 @@ void sleep_with(Duration duration, NanosleepFn nanosleep) {
   long nsecs = duration.subsec_nanos();
   constexpr u64 MAX_REQUEST = static_cast<u64>(::std::numeric_limits<time_t>::max());
   while (secs > 0 || nsecs > 0) {
-    struct timespec request{};
+    struct timespec request {};
     request.tv_sec = static_cast<time_t>(secs < MAX_REQUEST ? secs : MAX_REQUEST);
     request.tv_nsec = nsecs;
     secs -= static_cast<u64>(request.tv_sec);
-    struct timespec remainder{};
+    struct timespec remainder {};
     const int result = nanosleep(CLOCK_MONOTONIC, 0, &request, &remainder);
     if (result == 0) {
       nsecs = 0;

@@ -51,15 +51,13 @@ core::sync::atomic::Atomic<usize> SIGSTACK_SIZE{0};
 
 usize sigstack_size() {
   usize size = SIGSTACK_SIZE.load(memory_order_relaxed);
-  if (size != 0)
-    return size;
+  if (size != 0) return size;
   // The kernel's minimum for this processor's signal frame (AVX-512 state
   // makes it large) plus room for the handler's own frames, which format
   // the report.
   size = static_cast<usize>(::getauxval(AT_MINSIGSTKSZ)) + 8192;
   const long suggested = ::sysconf(_SC_SIGSTKSZ);
-  if (suggested > 0 && static_cast<usize>(suggested) > size)
-    size = static_cast<usize>(suggested);
+  if (suggested > 0 && static_cast<usize>(suggested) > size) size = static_cast<usize>(suggested);
   const usize page = page_size();
   size = (size + page - 1) / page * page;
   SIGSTACK_SIZE.store(size, memory_order_relaxed);
@@ -91,7 +89,7 @@ constinit sync::Mutex LOCK;
 constinit core::sync::atomic::Atomic<usize> SPIN_LOCK{0};
 
 // Runs `update` on the registry with LOCK and SPIN_LOCK held.
-template <class F> void with_registry_locked(F &&update) {
+template <class F> void with_registry_locked(F&& update) {
   const usize key = current_key();
   // Re-entered on this thread (from within an update): LOCK is ours too and
   // would never be free again, so this is checked before taking it.
@@ -101,8 +99,7 @@ template <class F> void with_registry_locked(F &&update) {
   LOCK.lock();
   while (true) {
     usize expected = 0;
-    if (SPIN_LOCK.compare_exchange_strong(expected, key, memory_order_acquire, memory_order_relaxed))
-      break;
+    if (SPIN_LOCK.compare_exchange_strong(expected, key, memory_order_acquire, memory_order_relaxed)) break;
     // Only a thread inside the signal handler holds the word without LOCK;
     // its outcome ends the process, or it lets go within its bounded spin.
     (void)::sched_yield();
@@ -127,20 +124,19 @@ void set_current_info(usize start, usize end) {
                              : Option<alloc::string::String>();
   });
   ThreadInfo info{tid, ::std::move(name), core::ops::Range{start, end}};
-  with_registry_locked([&](Registry &map, usize key) { (void)map.insert(key, ::std::move(info)); });
+  with_registry_locked([&](Registry& map, usize key) { (void)map.insert(key, ::std::move(info)); });
 }
 
 void delete_current_info() {
-  with_registry_locked([](Registry &map, usize key) { (void)map.remove(key); });
+  with_registry_locked([](Registry& map, usize key) { (void)map.remove(key); });
 }
 
 Option<Snapshot> current_info() {
   Option<Snapshot> out;
-  with_registry_locked([&](Registry &map, usize key) {
-    const Option<const ThreadInfo &> found = map.get(key);
-    if (found.is_none())
-      return;
-    const ThreadInfo &info = *found;
+  with_registry_locked([&](Registry& map, usize key) {
+    const Option<const ThreadInfo&> found = map.get(key);
+    if (found.is_none()) return;
+    const ThreadInfo& info = *found;
     Snapshot snapshot{};
     snapshot.tid = info.tid;
     snapshot.has_name = info.name.is_some();
@@ -163,20 +159,18 @@ enum class Lookup { Overflow, NotOverflow, Deadlock };
 
 // Whether `address` lies in the calling thread's guard range. On an
 // overflow the spin word stays held: the process is ending.
-Lookup classify(usize address, Str &name, u64 &tid) {
+Lookup classify(usize address, Str& name, u64& tid) {
   const usize key = current_key();
   for (u32 attempt = 0;; ++attempt) {
     usize expected = 0;
-    if (SPIN_LOCK.compare_exchange_strong(expected, key, memory_order_acquire, memory_order_relaxed))
-      break;
+    if (SPIN_LOCK.compare_exchange_strong(expected, key, memory_order_acquire, memory_order_relaxed)) break;
     if (expected == key)
       sys::stdio::abort_with_message(format_args<"fatal runtime error: a thread received SIGSEGV while modifying its "
                                                  "stack overflow information, aborting\n">());
-    if (attempt == 10'000'000)
-      return Lookup::Deadlock;
+    if (attempt == 10'000'000) return Lookup::Deadlock;
     __builtin_ia32_pause();
   }
-  const Option<const ThreadInfo &> found = THREAD_INFO.map.get(key);
+  const Option<const ThreadInfo&> found = THREAD_INFO.map.get(key);
   if (found.is_some() && found->guard_page_range.start <= address && address < found->guard_page_range.end) {
     name = found->name.is_some() ? found->name->as_str() : Str("<unknown>");
     tid = found->tid;
@@ -190,7 +184,7 @@ Lookup classify(usize address, Str &name, u64 &tid) {
 
 } // namespace thread_info
 
-void signal_handler(int signal, siginfo_t *info, void *) {
+void signal_handler(int signal, siginfo_t* info, void*) {
   // A signal that was sent (kill, sigqueue, tgkill: si_code <= 0) is no
   // fault: its address field is the sender's pid. Returning would lose it,
   // and nothing would fault again, so it is raised again under the default
@@ -207,17 +201,15 @@ void signal_handler(int signal, siginfo_t *info, void *) {
     case thread_info::detail::Lookup::Deadlock:
       sys::stdio::write_stderr(format_args<"deadlock in SIGSEGV handler">());
       break;
-    case thread_info::detail::Lookup::NotOverflow:
-      break;
+    case thread_info::detail::Lookup::NotOverflow: break;
     }
   }
   // The default action from now on: the faulting instruction runs again
   // and faults for good.
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   (void)::sigaction(signal, &action, nullptr);
-  if (sent)
-    (void)::raise(signal);
+  if (sent) (void)::raise(signal);
 }
 
 namespace {
@@ -227,24 +219,20 @@ namespace {
 // to the reported stack; none when the attributes cannot be read.
 Option<core::ops::Range> spawned_thread_guard_range() {
   pthread_attr_t attr;
-  if (::pthread_getattr_np(::pthread_self(), &attr) != 0)
-    return None;
+  if (::pthread_getattr_np(::pthread_self(), &attr) != 0) return None;
   size_t guard = 0;
   const int got_guard = ::pthread_attr_getguardsize(&attr, &guard);
-  if (got_guard != 0)
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_guard, 0, nullptr);
+  if (got_guard != 0) core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_guard, 0, nullptr);
   if (guard == 0) {
     (void)::pthread_attr_destroy(&attr);
     core::panicking::panic("there is no guard page", Location::caller());
   }
-  void *low = nullptr;
+  void* low = nullptr;
   size_t size = 0;
   const int got_stack = ::pthread_attr_getstack(&attr, &low, &size);
-  if (got_stack != 0)
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_stack, 0, nullptr);
+  if (got_stack != 0) core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_stack, 0, nullptr);
   const int destroyed = ::pthread_attr_destroy(&attr);
-  if (destroyed != 0)
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, destroyed, 0, nullptr);
+  if (destroyed != 0) core::panicking::assert_failed(core::panicking::AssertKind::Eq, destroyed, 0, nullptr);
   const usize start = reinterpret_cast<usize>(low);
   return core::ops::Range{start - guard, start + guard};
 }
@@ -253,16 +241,13 @@ Option<core::ops::Range> spawned_thread_guard_range() {
 // reports from the stack limit; none when the attributes cannot be read.
 Option<core::ops::Range> main_thread_guard_range() {
   pthread_attr_t attr;
-  if (::pthread_getattr_np(::pthread_self(), &attr) != 0)
-    return None;
-  void *low = nullptr;
+  if (::pthread_getattr_np(::pthread_self(), &attr) != 0) return None;
+  void* low = nullptr;
   size_t size = 0;
   const int got_stack = ::pthread_attr_getstack(&attr, &low, &size);
-  if (got_stack != 0)
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_stack, 0, nullptr);
+  if (got_stack != 0) core::panicking::assert_failed(core::panicking::AssertKind::Eq, got_stack, 0, nullptr);
   const int destroyed = ::pthread_attr_destroy(&attr);
-  if (destroyed != 0)
-    core::panicking::assert_failed(core::panicking::AssertKind::Eq, destroyed, 0, nullptr);
+  if (destroyed != 0) core::panicking::assert_failed(core::panicking::AssertKind::Eq, destroyed, 0, nullptr);
   const usize page = page_size();
   const usize base = (reinterpret_cast<usize>(low) + page - 1) / page * page;
   return core::ops::Range{base - page, base};
@@ -270,13 +255,12 @@ Option<core::ops::Range> main_thread_guard_range() {
 
 // The alternate stack's usable area, or null when the thread already has
 // an enabled one (somebody else's, which is kept).
-void *make_alternate_stack() {
+void* make_alternate_stack() {
   stack_t current{};
-  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
-    return nullptr;
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return nullptr;
   const usize page = page_size();
   const usize size = sigstack_size();
-  void *mapping = ::mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  void* mapping = ::mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (mapping == MAP_FAILED) {
     const core::io::Error error = last_os_error();
     core::panicking::panic_fmt(format_args<"failed to allocate an alternative stack: {}">(error), Location::caller());
@@ -287,7 +271,7 @@ void *make_alternate_stack() {
     core::panicking::panic_fmt(format_args<"failed to set up alternative stack guard page: {}">(error),
                                Location::caller());
   }
-  void *usable = static_cast<u8 *>(mapping) + page;
+  void* usable = static_cast<u8*>(mapping) + page;
   stack_t stack{};
   stack.ss_sp = usable;
   stack.ss_flags = 0;
@@ -299,12 +283,10 @@ void *make_alternate_stack() {
 } // namespace
 
 Handler make_handler(bool main_thread) {
-  if (!NEED_ALTSTACK.load(memory_order_relaxed))
-    return Handler::null();
+  if (!NEED_ALTSTACK.load(memory_order_relaxed)) return Handler::null();
   if (!main_thread) {
     const Option<core::ops::Range> guard = spawned_thread_guard_range();
-    if (guard.is_some())
-      thread_info::set_current_info(guard->start, guard->end);
+    if (guard.is_some()) thread_info::set_current_info(guard->start, guard->end);
   }
   return Handler(make_alternate_stack(), true);
 }
@@ -319,10 +301,9 @@ Handler::~Handler() {
     // The kernel checks the size even when disabling.
     disable.ss_size = size;
     (void)::sigaltstack(&disable, nullptr);
-    (void)::munmap(static_cast<u8 *>(data_) - page, size + page);
+    (void)::munmap(static_cast<u8*>(data_) - page, size + page);
   }
-  if (armed_)
-    thread_info::delete_current_info();
+  if (armed_) thread_info::delete_current_info();
 }
 
 namespace {
@@ -340,7 +321,7 @@ bool MAIN_HANDLER_MADE = false;
 // Installs the handler for `signal` when its disposition is the default;
 // the main thread's stack and registration come with the first one.
 void install_for(int signal) {
-  struct sigaction current{};
+  struct sigaction current {};
   if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
       (current.sa_flags & SA_SIGINFO) != 0)
     return;
@@ -348,12 +329,11 @@ void install_for(int signal) {
     // Set first: make_handler creates nothing without it.
     NEED_ALTSTACK.store(true, memory_order_relaxed);
     const Option<core::ops::Range> guard = main_thread_guard_range();
-    if (guard.is_some())
-      thread_info::set_current_info(guard->start, guard->end);
+    if (guard.is_some()) thread_info::set_current_info(guard->start, guard->end);
     ::new (&MAIN_HANDLER.handler) Handler(make_handler(true));
     MAIN_HANDLER_MADE = true;
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = &signal_handler;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   (void)::sigemptyset(&action.sa_mask);

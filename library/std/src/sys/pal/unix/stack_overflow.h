@@ -65,19 +65,22 @@ namespace vesk::std::sys::pal::stack_overflow {
 class [[gnu::visibility("default")]] Handler {
 public:
   static Handler null() { return Handler(nullptr, false); }
-  Handler(Handler &&other) noexcept : data_(other.data_) { other.data_ = nullptr; other.armed_ = false; }
-  Handler &operator=(Handler &&) = delete;
-  Handler(const Handler &) = delete;
+  Handler(Handler && other) noexcept : data_(other.data_) {
+    other.data_ = nullptr;
+    other.armed_ = false;
+  }
+  Handler& operator=(Handler&&) = delete;
+  Handler(const Handler&) = delete;
   ~Handler();
 
   // The usable area of the alternate stack, or null.
-  void *data() const { return data_; }
+  void* data() const { return data_; }
 
 private:
   friend Handler make_handler(bool main_thread);
-  Handler(void *data, bool armed) : data_(data), armed_(armed) {}
+  Handler(void* data, bool armed) : data_(data), armed_(armed) {}
 
-  void *data_;
+  void* data_;
   // Whether destruction unregisters the thread: set once NEED_ALTSTACK was
   // seen (a registration may then exist), cleared by a move.
   bool armed_;
@@ -87,7 +90,7 @@ private:
 
 [[gnu::visibility("default")]] Handler make_handler(bool main_thread);
 
-void signal_handler(int signal, siginfo_t *info, void *context);
+void signal_handler(int signal, siginfo_t* info, void* context);
 
 namespace thread_info {
 

@@ -86,7 +86,7 @@ struct Timespec {
 
   // The kernel's form.
   constexpr struct timespec to_timespec() const {
-    struct timespec out{};
+    struct timespec out {};
     out.tv_sec = tv_sec;
     out.tv_nsec = tv_nsec;
     return out;
@@ -131,8 +131,7 @@ inline Timespec Timespec::now(clockid_t clock) {
 // clock_nanosleep: 0, or the error number it reports (EINTR when a signal
 // interrupted it; the time left is then in `remainder` for a relative
 // request).
-inline int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
-                           struct timespec* remainder) {
+inline int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request, struct timespec* remainder) {
   return ::clock_nanosleep(clock, flags, request, remainder);
 }
 

@@ -14,8 +14,6 @@ bool Condvar::wait_optional_timeout(Mutex& mutex, Option<core::time::Duration> t
 
 void Condvar::wait(Mutex& mutex) { (void)wait_optional_timeout(mutex, None); }
 
-bool Condvar::wait_timeout(Mutex& mutex, core::time::Duration timeout) {
-  return wait_optional_timeout(mutex, timeout);
-}
+bool Condvar::wait_timeout(Mutex& mutex, core::time::Duration timeout) { return wait_optional_timeout(mutex, timeout); }
 
 } // namespace vesk::std::sys::sync

@@ -9,13 +9,15 @@ void Mutex::lock_contended() {
   // ends sooner than a system call would.
   u32 state = detail::spin_until(futex_, [](u32 value) { return value != LOCKED; });
   if (state == UNLOCKED) {
-    if (futex_.compare_exchange_strong(state, LOCKED, ::vesk::core::sync::atomic::memory_order_acquire, ::vesk::core::sync::atomic::memory_order_relaxed))
+    if (futex_.compare_exchange_strong(state, LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+                                       ::vesk::core::sync::atomic::memory_order_relaxed))
       return;
   }
   while (true) {
     // Taking the lock from here leaves the word at 2: this thread cannot
     // know whether others still sleep, so its unlock must wake one.
-    if (state != CONTENDED && futex_.exchange(CONTENDED, ::vesk::core::sync::atomic::memory_order_acquire) == UNLOCKED) return;
+    if (state != CONTENDED && futex_.exchange(CONTENDED, ::vesk::core::sync::atomic::memory_order_acquire) == UNLOCKED)
+      return;
     (void)futex::futex_wait(&futex_, CONTENDED, None);
     state = detail::spin_until(futex_, [](u32 value) { return value != LOCKED; });
   }

@@ -31,7 +31,8 @@ public:
   // Takes the lock if it is free; never waits.
   bool try_lock() {
     u32 expected = UNLOCKED;
-    return futex_.compare_exchange_strong(expected, LOCKED, ::vesk::core::sync::atomic::memory_order_acquire, ::vesk::core::sync::atomic::memory_order_relaxed);
+    return futex_.compare_exchange_strong(expected, LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+                                          ::vesk::core::sync::atomic::memory_order_relaxed);
   }
 
   void lock() {

@@ -45,13 +45,13 @@ void Once::call(bool ignore_poisoning, Initializer initializer, core::panic::Cal
     const u32 state = word & STATE_MASK;
     const u32 waiters = word & WAITERS;
     switch (state) {
-    case DONE:
-      return;
+    case DONE: return;
     case POISONED:
       if (!ignore_poisoning) poisoned(caller);
       [[fallthrough]];
     case NOT_RUN: {
-      if (!state_and_waiters_.compare_exchange_weak(word, IN_PROGRESS | waiters, ::vesk::core::sync::atomic::memory_order_acquire,
+      if (!state_and_waiters_.compare_exchange_weak(word, IN_PROGRESS | waiters,
+                                                    ::vesk::core::sync::atomic::memory_order_acquire,
                                                     ::vesk::core::sync::atomic::memory_order_acquire))
         continue;
       CompletionGuard guard(state_and_waiters_);
@@ -62,7 +62,8 @@ void Once::call(bool ignore_poisoning, Initializer initializer, core::panic::Cal
     }
     default: // IN_PROGRESS
       if (waiters == 0) {
-        if (!state_and_waiters_.compare_exchange_weak(word, IN_PROGRESS | WAITERS, ::vesk::core::sync::atomic::memory_order_relaxed,
+        if (!state_and_waiters_.compare_exchange_weak(word, IN_PROGRESS | WAITERS,
+                                                      ::vesk::core::sync::atomic::memory_order_relaxed,
                                                       ::vesk::core::sync::atomic::memory_order_acquire))
           continue;
       }
@@ -81,7 +82,8 @@ void Once::wait(bool ignore_poisoning, core::panic::CallSite caller) {
     if (state == POISONED && !ignore_poisoning) poisoned(caller);
     if ((word & WAITERS) == 0) {
       // Queue from the bare state only; a failed compare looks again.
-      if (!state_and_waiters_.compare_exchange_weak(word, state | WAITERS, ::vesk::core::sync::atomic::memory_order_relaxed,
+      if (!state_and_waiters_.compare_exchange_weak(word, state | WAITERS,
+                                                    ::vesk::core::sync::atomic::memory_order_relaxed,
                                                     ::vesk::core::sync::atomic::memory_order_acquire))
         continue;
     }
@@ -92,12 +94,9 @@ void Once::wait(bool ignore_poisoning, core::panic::CallSite caller) {
 
 ExclusiveState Once::state() const {
   switch (state_and_waiters_.load(::vesk::core::sync::atomic::memory_order_acquire) & STATE_MASK) {
-  case DONE:
-    return ExclusiveState::Complete;
-  case POISONED:
-    return ExclusiveState::Poisoned;
-  case NOT_RUN:
-    return ExclusiveState::Incomplete;
+  case DONE: return ExclusiveState::Complete;
+  case POISONED: return ExclusiveState::Poisoned;
+  case NOT_RUN: return ExclusiveState::Incomplete;
   default:
     core::panicking::panic("internal error: entered unreachable code: invalid Once state",
                            core::panic::Location::caller());

@@ -60,7 +60,9 @@ public:
   Once(const Once&) = delete;
   Once& operator=(const Once&) = delete;
 
-  bool is_completed() const { return state_and_waiters_.load(::vesk::core::sync::atomic::memory_order_acquire) == once::DONE; }
+  bool is_completed() const {
+    return state_and_waiters_.load(::vesk::core::sync::atomic::memory_order_acquire) == once::DONE;
+  }
 
   // Runs `initializer` unless the Once has completed; see the header.
   [[gnu::visibility("default")]] void call(bool ignore_poisoning, Initializer initializer,

@@ -33,7 +33,8 @@ void RwLock::read_contended() {
     }
     if (has_reached_max_readers(state)) too_many_readers();
     if (!has_readers_waiting(state)) {
-      if (!state_.compare_exchange_weak(state, state | READERS_WAITING, ::vesk::core::sync::atomic::memory_order_relaxed,
+      if (!state_.compare_exchange_weak(state, state | READERS_WAITING,
+                                        ::vesk::core::sync::atomic::memory_order_relaxed,
                                         ::vesk::core::sync::atomic::memory_order_relaxed))
         continue;
     }
@@ -56,12 +57,14 @@ void RwLock::write_contended() {
   while (true) {
     if (is_unlocked(state)) {
       if (state_.compare_exchange_weak(state, state | WRITE_LOCKED | other_writers_waiting,
-                                       ::vesk::core::sync::atomic::memory_order_acquire, ::vesk::core::sync::atomic::memory_order_relaxed))
+                                       ::vesk::core::sync::atomic::memory_order_acquire,
+                                       ::vesk::core::sync::atomic::memory_order_relaxed))
         return;
       continue;
     }
     if (!has_writers_waiting(state)) {
-      if (!state_.compare_exchange_weak(state, state | WRITERS_WAITING, ::vesk::core::sync::atomic::memory_order_relaxed,
+      if (!state_.compare_exchange_weak(state, state | WRITERS_WAITING,
+                                        ::vesk::core::sync::atomic::memory_order_relaxed,
                                         ::vesk::core::sync::atomic::memory_order_relaxed))
         continue;
     }
@@ -88,7 +91,8 @@ bool RwLock::wake_writer() {
 void RwLock::wake_writer_or_readers(u32 state) {
   if (!is_unlocked(state)) not_unlocked();
   if (state == WRITERS_WAITING) {
-    if (state_.compare_exchange_strong(state, 0, ::vesk::core::sync::atomic::memory_order_relaxed, ::vesk::core::sync::atomic::memory_order_relaxed)) {
+    if (state_.compare_exchange_strong(state, 0, ::vesk::core::sync::atomic::memory_order_relaxed,
+                                       ::vesk::core::sync::atomic::memory_order_relaxed)) {
       (void)wake_writer();
       return;
     }
@@ -105,7 +109,8 @@ void RwLock::wake_writer_or_readers(u32 state) {
     state = READERS_WAITING;
   }
   if (state == READERS_WAITING) {
-    if (state_.compare_exchange_strong(state, 0, ::vesk::core::sync::atomic::memory_order_relaxed, ::vesk::core::sync::atomic::memory_order_relaxed))
+    if (state_.compare_exchange_strong(state, 0, ::vesk::core::sync::atomic::memory_order_relaxed,
+                                       ::vesk::core::sync::atomic::memory_order_relaxed))
       futex::futex_wake_all(&state_);
   }
 }

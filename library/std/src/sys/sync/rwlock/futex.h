@@ -61,7 +61,8 @@ public:
   bool try_read() {
     u32 state = state_.load(::vesk::core::sync::atomic::memory_order_relaxed);
     while (rwlock::is_read_lockable(state)) {
-      if (state_.compare_exchange_weak(state, state + rwlock::READ_LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+      if (state_.compare_exchange_weak(state, state + rwlock::READ_LOCKED,
+                                       ::vesk::core::sync::atomic::memory_order_acquire,
                                        ::vesk::core::sync::atomic::memory_order_relaxed))
         return true;
     }
@@ -71,13 +72,15 @@ public:
   void read() {
     u32 state = state_.load(::vesk::core::sync::atomic::memory_order_relaxed);
     if (!rwlock::is_read_lockable(state) ||
-        !state_.compare_exchange_weak(state, state + rwlock::READ_LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+        !state_.compare_exchange_weak(state, state + rwlock::READ_LOCKED,
+                                      ::vesk::core::sync::atomic::memory_order_acquire,
                                       ::vesk::core::sync::atomic::memory_order_relaxed)) [[unlikely]]
       read_contended();
   }
 
   void read_unlock() {
-    const u32 state = state_.fetch_sub(rwlock::READ_LOCKED, ::vesk::core::sync::atomic::memory_order_release) - rwlock::READ_LOCKED;
+    const u32 state =
+        state_.fetch_sub(rwlock::READ_LOCKED, ::vesk::core::sync::atomic::memory_order_release) - rwlock::READ_LOCKED;
     // A reader can only be waiting on a read-held lock if a writer is too,
     // so the last reader out only looks at the writers' bit.
     if (rwlock::is_unlocked(state) && rwlock::has_writers_waiting(state)) [[unlikely]]
@@ -89,7 +92,8 @@ public:
   bool try_write() {
     u32 state = state_.load(::vesk::core::sync::atomic::memory_order_relaxed);
     while (rwlock::is_unlocked(state)) {
-      if (state_.compare_exchange_weak(state, state + rwlock::WRITE_LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+      if (state_.compare_exchange_weak(state, state + rwlock::WRITE_LOCKED,
+                                       ::vesk::core::sync::atomic::memory_order_acquire,
                                        ::vesk::core::sync::atomic::memory_order_relaxed))
         return true;
     }
@@ -98,13 +102,15 @@ public:
 
   void write() {
     u32 expected = 0;
-    if (!state_.compare_exchange_strong(expected, rwlock::WRITE_LOCKED, ::vesk::core::sync::atomic::memory_order_acquire,
+    if (!state_.compare_exchange_strong(expected, rwlock::WRITE_LOCKED,
+                                        ::vesk::core::sync::atomic::memory_order_acquire,
                                         ::vesk::core::sync::atomic::memory_order_relaxed)) [[unlikely]]
       write_contended();
   }
 
   void write_unlock() {
-    const u32 state = state_.fetch_sub(rwlock::WRITE_LOCKED, ::vesk::core::sync::atomic::memory_order_release) - rwlock::WRITE_LOCKED;
+    const u32 state =
+        state_.fetch_sub(rwlock::WRITE_LOCKED, ::vesk::core::sync::atomic::memory_order_release) - rwlock::WRITE_LOCKED;
     if (rwlock::has_readers_waiting(state) || rwlock::has_writers_waiting(state)) [[unlikely]]
       wake_writer_or_readers(state);
   }

@@ -13,16 +13,15 @@ using core::sync::atomic::memory_order_release;
 // bits either way, and -1 is all ones.
 static_assert(sizeof(Parker) == sizeof(futex::Futex));
 static_assert(alignof(Parker) == alignof(futex::Futex));
-const futex::Futex *as_futex(const Parker &word) { return reinterpret_cast<const futex::Futex *>(&word); }
+const futex::Futex* as_futex(const Parker& word) { return reinterpret_cast<const futex::Futex*>(&word); }
 constexpr u32 PARKED_BITS = static_cast<u32>(PARKED);
 
 } // namespace
 
-void park(Parker &word) {
+void park(Parker& word) {
   // NOTIFIED -> EMPTY consumes the token; EMPTY -> PARKED announces the
   // sleep.
-  if (word.fetch_sub(1, memory_order_acquire) == NOTIFIED)
-    return;
+  if (word.fetch_sub(1, memory_order_acquire) == NOTIFIED) return;
   while (true) {
     (void)futex::futex_wait(as_futex(word), PARKED_BITS, None);
     i32 expected = NOTIFIED;
@@ -32,18 +31,16 @@ void park(Parker &word) {
   }
 }
 
-void park_timeout(Parker &word, core::time::Duration timeout) {
-  if (word.fetch_sub(1, memory_order_acquire) == NOTIFIED)
-    return;
+void park_timeout(Parker& word, core::time::Duration timeout) {
+  if (word.fetch_sub(1, memory_order_acquire) == NOTIFIED) return;
   (void)futex::futex_wait(as_futex(word), PARKED_BITS, timeout);
   // Whatever woke us, the word goes back to EMPTY; a token that arrived
   // meanwhile is consumed with it.
   (void)word.swap(EMPTY, memory_order_acquire);
 }
 
-void unpark(Parker &word) {
-  if (word.swap(NOTIFIED, memory_order_release) == PARKED)
-    (void)futex::futex_wake(as_futex(word));
+void unpark(Parker& word) {
+  if (word.swap(NOTIFIED, memory_order_release) == PARKED) (void)futex::futex_wake(as_futex(word));
 }
 
 } // namespace vesk::std::sys::sync::thread_parking

@@ -30,8 +30,8 @@ inline constexpr i32 EMPTY = 0;
 inline constexpr i32 PARKED = -1;
 inline constexpr i32 NOTIFIED = 1;
 
-[[gnu::visibility("default")]] void park(Parker &word);
-[[gnu::visibility("default")]] void park_timeout(Parker &word, core::time::Duration timeout);
-[[gnu::visibility("default")]] void unpark(Parker &word);
+[[gnu::visibility("default")]] void park(Parker& word);
+[[gnu::visibility("default")]] void park_timeout(Parker& word, core::time::Duration timeout);
+[[gnu::visibility("default")]] void unpark(Parker& word);
 
 } // namespace vesk::std::sys::sync::thread_parking
