@@ -113,9 +113,12 @@ struct IntegralDigits {
   }
 };
 
+// Never a result: the shortest digits have at least one digit.
+constexpr Digits DECLINED{0, 0};
+
 } // namespace
 
-Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
+Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   detail::check_shortest_requirements(d, buf.len());
   if (d.mant + d.plus >= (u64{1} << 61)) detail::assertion_failed("assertion failed: d.mant + d.plus < (1 << 61)");
 
@@ -186,7 +189,7 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
       break;
     }
     if (ten_kappa != 0) {
-      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return None;
+      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return DECLINED;
       return Digits{i, exp};
     }
   }
@@ -196,17 +199,23 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
   u64 threshold = delta1;
   u64 ulp = 1;
   for (;;) {
-    if (i == buf.len()) return None;
+    if (i == buf.len()) return DECLINED;
     plus1frac *= 10;
     threshold *= 10;
     ulp *= 10;
     out[i++] = static_cast<u8>('0' + (plus1frac >> e));
     plus1frac &= mask;
     if (plus1frac < threshold) {
-      if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return None;
+      if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return DECLINED;
       return Digits{i, exp};
     }
   }
+}
+
+Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
+  const Digits digits = format_shortest_or_decline(d, buf);
+  if (digits.len == 0) return None;
+  return digits;
 }
 
 Option<Digits> format_exact_opt(const DecodedFloat& d, SliceMut<u8> buf, i16 limit) {
