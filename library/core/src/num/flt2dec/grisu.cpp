@@ -113,6 +113,31 @@ struct IntegralDigits {
   }
 };
 
+// "00" to "99": two digits per division when the integral part needs no
+// stop test.
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of x, no leading zeros, so that they end just
+// before `end`.
+void write_all_digits(u8* end, u32 x) {
+  while (x >= 100) {
+    const u32 pair = x % 100;
+    x /= 100;
+    end -= 2;
+    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * pair]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * pair + 1]);
+  }
+  if (x >= 10) {
+    end -= 2;
+    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * x]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * x + 1]);
+  } else {
+    *--end = static_cast<u8>('0' + x);
+  }
+}
+
 // Never a result: the shortest digits have at least one digit.
 constexpr Digits DECLINED{0, 0};
 
@@ -151,7 +176,12 @@ Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
 
   u8* const out = buf.data();
   usize i = 0;
-  {
+  if (plus1frac >= delta1) [[likely]] {
+    // The remainder after any integral digit is at least the fraction, so
+    // no integral digit can stop the search: write them all at once.
+    write_all_digits(out + kappa.digits, plus1int);
+    i = kappa.digits;
+  } else {
     // The integral digits, from the largest power of ten down; each
     // division is by a constant, so it compiles to a multiplication.
     IntegralDigits digits{out, plus1int, plus1frac, delta1, e, 0};
