@@ -219,7 +219,8 @@ Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
       break;
     }
     if (ten_kappa != 0) {
-      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return DECLINED;
+      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1))
+        return DECLINED;
       return Digits{i, exp};
     }
   }
