@@ -218,6 +218,46 @@ TEST(FloatLayout, DecimalAndExponential) {
             "1.00e0");
 }
 
+// The direct writers behind unpadded shortest output must write exactly the
+// bytes of the part layouts, for every digit count a shortest conversion
+// gives, exponents on both sides of the digits, and minimum fraction digits
+// below and above the digits present; and they must report a text that
+// does not fit with its slack as 0 rather than write past the buffer.
+TEST(FloatLayout, DirectWritersMatchParts) {
+  const u8 all[] = {'9', '1', '2', '3', '4', '5', '6', '7', '8', '0', '1', '2', '3', '4', '5', '6', '7'};
+  numfmt::Part parts[6] = {numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0),
+                           numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0)};
+  u8 out[160];
+  for (usize len = 1; len <= sizeof all; ++len) {
+    const Slice<u8> buf(all, len);
+    for (i16 exp = -40; exp <= 45; ++exp) {
+      for (const usize frac : {usize{0}, usize{1}, usize{3}, usize{25}}) {
+        for (const bool exponential : {false, true}) {
+          const flt2dec::Letter letter = frac == 3 ? flt2dec::Letter::Upper : flt2dec::Letter::Lower;
+          const ::std::string expected =
+              exponential ? render(flt2dec::digits_to_exp_str(buf, exp, frac, letter, SliceMut<numfmt::Part>(parts)))
+                          : render(flt2dec::digits_to_dec_str(buf, exp, frac, SliceMut<numfmt::Part>(parts)));
+          auto direct = [&](usize room) {
+            return exponential ? flt2dec::write_exp_str(buf, exp, frac, letter, SliceMut<u8>(out, room))
+                               : flt2dec::write_dec_str(buf, exp, frac, SliceMut<u8>(out, room));
+          };
+          ::std::memset(out, '#', sizeof out);
+          const usize written = direct(sizeof out);
+          const ::std::string where = ::std::to_string(len) + " digits, exp " + ::std::to_string(exp) + ", frac " +
+                                      ::std::to_string(frac) + (exponential ? ", exp form" : ", fixed");
+          ASSERT_EQ(::std::string(reinterpret_cast<char*>(out), written), expected) << where;
+          // The exponential writer reserves room for a five-digit
+          // exponent, so only the fixed one is tight to the byte.
+          if (!exponential) {
+            EXPECT_EQ(direct(expected.size() + flt2dec::TEXT_SLACK), expected.size()) << where;
+            EXPECT_EQ(direct(expected.size() + flt2dec::TEXT_SLACK - 1), 0u) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(FloatLayout, ContractChecks) {
   numfmt::Part parts[6] = {numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0),
                            numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0)};

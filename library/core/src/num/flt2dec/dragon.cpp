@@ -100,6 +100,29 @@ u8 extract_digit(Big64x20& mant, const Big64x20& scale, const Big64x20& scale2, 
   return digit;
 }
 
+// The sign of (a + b) - c, without copying a whole big integer for the sum
+// once per digit: only the digits in use are added.
+int compare_sum(const Big64x20& a, const Big64x20& b, const Big64x20& c) {
+  const usize used = a.size > b.size ? a.size : b.size;
+  u64 sum[Big64x20::CAPACITY + 1];
+  bool carry = false;
+  for (usize i = 0; i < used; ++i) {
+    u64 digit;
+    const bool c1 = __builtin_add_overflow(a.base[i], b.base[i], &digit);
+    const bool c2 = __builtin_add_overflow(digit, u64{carry}, &digit);
+    sum[i] = digit;
+    carry = c1 || c2;
+  }
+  usize len = used;
+  if (carry) sum[len++] = 1;
+  for (usize i = len > c.size ? len : c.size; i > 0; --i) {
+    const u64 left = i - 1 < len ? sum[i - 1] : 0;
+    const u64 right = i - 1 < c.size ? c.base[i - 1] : 0;
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return 0;
+}
+
 } // namespace
 
 Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
@@ -155,9 +178,8 @@ Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
     // down: the digits so far are within the lower end; up: one more unit
     // in the last place is within the upper end.
     down = d.inclusive ? mant <= minus : mant < minus;
-    Big64x20 upper = mant;
-    upper.add(plus);
-    up = d.inclusive ? upper >= scale : upper > scale;
+    const int upper = compare_sum(mant, plus, scale);
+    up = d.inclusive ? upper >= 0 : upper > 0;
     if (down || up) break;
     mant.mul_small(10);
     minus.mul_small(10);

@@ -47,9 +47,9 @@ Option<u8> round_up(SliceMut<u8> digits) {
 }
 
 Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
-  const Option<Digits> fast = grisu::format_shortest_opt(d, buf);
-  if (fast.is_some()) [[likely]]
-    return *fast;
+  const Digits fast = grisu::format_shortest_or_decline(d, buf);
+  if (fast.len != 0) [[likely]]
+    return fast;
   return dragon::format_shortest(d, buf);
 }
 
@@ -179,6 +179,128 @@ Slice<Part> digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter 
     out[used++] = Part::num(static_cast<u16>(shown));
   }
   return Slice<Part>(out, used);
+}
+
+namespace {
+
+// Copies n bytes (at most 32) with at most two overlapping moves of a
+// fixed size, instead of a call or a loop per byte; it reads and writes
+// only [0, n).
+void copy_short(u8* dst, const u8* src, usize n) {
+  if (n >= 16) {
+    __builtin_memcpy(dst, src, 16);
+    __builtin_memcpy(dst + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    __builtin_memcpy(dst, src, 8);
+    __builtin_memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4) {
+    __builtin_memcpy(dst, src, 4);
+    __builtin_memcpy(dst + n - 4, src + n - 4, 4);
+  } else {
+    for (usize i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
+// Copies the digits, which a shortest conversion keeps to 17 bytes; longer
+// exact strings go byte by byte.
+u8* put_digits(u8* dst, const u8* src, usize n) {
+  if (n <= 32) [[likely]]
+    copy_short(dst, src, n);
+  else
+    for (usize i = 0; i < n; ++i) dst[i] = src[i];
+  return dst + n;
+}
+
+// Eight zeros per store: up to 7 bytes past the run are overwritten, which
+// the slack covers.
+u8* put_zeros(u8* dst, usize count) {
+  for (usize i = 0; i < count; i += 8) __builtin_memcpy(dst + i, "00000000", 8);
+  return dst + count;
+}
+
+u8* put_u16(u8* dst, u16 value) {
+  u8 tmp[5];
+  usize start = sizeof tmp;
+  do {
+    tmp[--start] = static_cast<u8>('0' + value % 10);
+    value = static_cast<u16>(value / 10);
+  } while (value != 0);
+  for (usize i = start; i < sizeof tmp; ++i) *dst++ = tmp[i];
+  return dst;
+}
+
+} // namespace
+
+usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<u8> out) {
+  check_digits(buf);
+  const u8* const digits = buf.data();
+  const usize len = buf.len();
+  // Also keeps the sums below from wrapping.
+  if (frac_digits > out.len() || len > out.len()) return 0;
+  usize needed;
+  if (exp <= 0) {
+    const auto leading = static_cast<usize>(-static_cast<i32>(exp));
+    needed = 2 + (frac_digits > leading + len ? frac_digits : leading + len);
+  } else if (static_cast<usize>(exp) < len) {
+    const usize frac = len - static_cast<usize>(exp);
+    needed = static_cast<usize>(exp) + 1 + (frac_digits > frac ? frac_digits : frac);
+  } else {
+    needed = static_cast<usize>(exp) + (frac_digits > 0 ? 1 + frac_digits : 0);
+  }
+  if (needed > out.len() || out.len() - needed < TEXT_SLACK) return 0;
+
+  u8* p = out.data();
+  if (exp <= 0) {
+    const auto leading = static_cast<usize>(-static_cast<i32>(exp));
+    *p++ = '0';
+    *p++ = '.';
+    p = put_zeros(p, leading);
+    p = put_digits(p, digits, len);
+    if (frac_digits > len + leading) p = put_zeros(p, frac_digits - len - leading);
+  } else if (static_cast<usize>(exp) < len) {
+    const auto whole = static_cast<usize>(exp);
+    p = put_digits(p, digits, whole);
+    *p++ = '.';
+    p = put_digits(p, digits + whole, len - whole);
+    if (frac_digits > len - whole) p = put_zeros(p, frac_digits - (len - whole));
+  } else {
+    p = put_digits(p, digits, len);
+    p = put_zeros(p, static_cast<usize>(exp) - len);
+    if (frac_digits > 0) {
+      *p++ = '.';
+      p = put_zeros(p, frac_digits);
+    }
+  }
+  return static_cast<usize>(p - out.data());
+}
+
+usize write_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, SliceMut<u8> out) {
+  check_digits(buf);
+  const u8* const digits = buf.data();
+  const usize len = buf.len();
+  if (frac_digits > out.len() || len > out.len()) return 0;
+  const usize frac = frac_digits > len - 1 ? frac_digits : len - 1;
+  // The mantissa, the point, "e-" and five exponent digits at most.
+  const usize needed = 1 + (frac > 0 ? 1 + frac : 0) + 2 + 5;
+  if (needed > out.len() || out.len() - needed < TEXT_SLACK) return 0;
+
+  u8* p = out.data();
+  *p++ = digits[0];
+  if (len > 1 || frac_digits > 0) {
+    *p++ = '.';
+    p = put_digits(p, digits + 1, len - 1);
+    if (frac_digits > len - 1) p = put_zeros(p, frac_digits - (len - 1));
+  }
+  // 0.d1d2... * 10^exp is d1.d2... * 10^(exp - 1).
+  const i32 shown = static_cast<i32>(exp) - 1;
+  *p++ = letter == Letter::Upper ? 'E' : 'e';
+  if (shown < 0) {
+    *p++ = '-';
+    p = put_u16(p, static_cast<u16>(-shown));
+  } else {
+    p = put_u16(p, static_cast<u16>(shown));
+  }
+  return static_cast<usize>(p - out.data());
 }
 
 Formatted to_shortest_str(const Decoded& value, bool sign_plus, usize frac_digits, ShortestBuffers& buffers) {

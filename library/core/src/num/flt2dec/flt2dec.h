@@ -50,6 +50,19 @@ enum class Letter : u8 { Lower, Upper };
 [[gnu::visibility("default")]] Slice<fmt::numfmt::Part>
 digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, SliceMut<fmt::numfmt::Part> parts);
 
+// The same text as digits_to_dec_str and digits_to_exp_str, written
+// straight into `out` without parts, for callers that send it to a sink in
+// one piece. The writers store whole words past the end of the text, so
+// they need TEXT_SLACK bytes of room beyond it: they return the text's
+// length (never 0), or 0 (and `out` holds nothing meaningful) when the text
+// and that room do not fit. The digits must start with a non-zero digit (the
+// same assertion as the part layouts).
+inline constexpr usize TEXT_SLACK = 16;
+[[gnu::visibility("default")]] usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits,
+                                                           SliceMut<u8> out);
+[[gnu::visibility("default")]] usize write_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter,
+                                                           SliceMut<u8> out);
+
 // The buffers of one conversion: the digits and the parts.
 struct ShortestBuffers {
   u8 digits[MAX_SIG_DIGITS];

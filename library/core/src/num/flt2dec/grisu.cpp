@@ -113,9 +113,37 @@ struct IntegralDigits {
   }
 };
 
+// "00" to "99": two digits per division when the integral part needs no
+// stop test.
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of x, no leading zeros, so that they end just
+// before `end`.
+void write_all_digits(u8* end, u32 x) {
+  while (x >= 100) {
+    const u32 pair = x % 100;
+    x /= 100;
+    end -= 2;
+    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * pair]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * pair + 1]);
+  }
+  if (x >= 10) {
+    end -= 2;
+    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * x]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * x + 1]);
+  } else {
+    *--end = static_cast<u8>('0' + x);
+  }
+}
+
+// Never a result: the shortest digits have at least one digit.
+constexpr Digits DECLINED{0, 0};
+
 } // namespace
 
-Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
+Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   detail::check_shortest_requirements(d, buf.len());
   if (d.mant + d.plus >= (u64{1} << 61)) detail::assertion_failed("assertion failed: d.mant + d.plus < (1 << 61)");
 
@@ -148,7 +176,12 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
 
   u8* const out = buf.data();
   usize i = 0;
-  {
+  if (plus1frac >= delta1) [[likely]] {
+    // The remainder after any integral digit is at least the fraction, so
+    // no integral digit can stop the search: write them all at once.
+    write_all_digits(out + kappa.digits, plus1int);
+    i = kappa.digits;
+  } else {
     // The integral digits, from the largest power of ten down; each
     // division is by a constant, so it compiles to a multiplication.
     IntegralDigits digits{out, plus1int, plus1frac, delta1, e, 0};
@@ -184,7 +217,8 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
     default: digits.step<1>(i, ten_kappa); break;
     }
     if (ten_kappa != 0) {
-      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1)) return None;
+      if (!round_and_weed(out + i - 1, digits.rest, delta1, plus1v, static_cast<u64>(ten_kappa) << e, 1))
+        return DECLINED;
       return Digits{i, exp};
     }
   }
@@ -194,17 +228,23 @@ Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
   u64 threshold = delta1;
   u64 ulp = 1;
   for (;;) {
-    if (i == buf.len()) return None;
+    if (i == buf.len()) return DECLINED;
     plus1frac *= 10;
     threshold *= 10;
     ulp *= 10;
     out[i++] = static_cast<u8>('0' + (plus1frac >> e));
     plus1frac &= mask;
     if (plus1frac < threshold) {
-      if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return None;
+      if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return DECLINED;
       return Digits{i, exp};
     }
   }
+}
+
+Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {
+  const Digits digits = format_shortest_or_decline(d, buf);
+  if (digits.len == 0) return None;
+  return digits;
 }
 
 Option<Digits> format_exact_opt(const DecodedFloat& d, SliceMut<u8> buf, i16 limit) {

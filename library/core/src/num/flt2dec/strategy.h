@@ -40,6 +40,10 @@ struct Digits {
 namespace grisu {
 [[gnu::visibility("default")]] Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf);
 [[gnu::visibility("default")]] Option<Digits> format_exact_opt(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
+// format_shortest_opt with a decline reported as zero digits: a result of
+// 16 bytes comes back in two registers, where the Option goes through
+// memory, which matters on the hot path of every shortest conversion.
+Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf);
 } // namespace grisu
 
 // Exact digits for values with an integer part below 2^128 and at most 120
