@@ -76,8 +76,8 @@ Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sig
   u8 buffer[1 + 64 + flt2dec::TEXT_SLACK];
   const SliceMut<u8> out(buffer + 1, sizeof buffer - 1);
   const usize length = notation == Notation::Decimal
-                                   ? flt2dec::write_dec_str(shown, found.exp, frac_digits, out)
-                                   : flt2dec::write_exp_str(shown, found.exp, frac_digits, letter, out);
+                           ? flt2dec::write_dec_str(shown, found.exp, frac_digits, out)
+                           : flt2dec::write_exp_str(shown, found.exp, frac_digits, letter, out);
   const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
   if (length != 0) [[likely]] {
     u8* text = buffer + 1;

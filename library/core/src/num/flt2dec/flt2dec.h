@@ -58,10 +58,9 @@ digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, Slic
 // and that room do not fit. The digits must start with a non-zero digit (the
 // same assertion as the part layouts).
 inline constexpr usize TEXT_SLACK = 16;
-[[gnu::visibility("default")]] usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits,
-                                                           SliceMut<u8> out);
+[[gnu::visibility("default")]] usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<u8> out);
 [[gnu::visibility("default")]] usize write_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter,
-                                                           SliceMut<u8> out);
+                                                   SliceMut<u8> out);
 
 // The buffers of one conversion: the digits and the parts.
 struct ShortestBuffers {
