@@ -126,13 +126,13 @@ void write_all_digits(u8* end, u32 x) {
     const u32 pair = x % 100;
     x /= 100;
     end -= 2;
-    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * pair]);
-    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * pair + 1]);
+    end[0] = static_cast<u8>(DIGIT_PAIRS[usize{2} * pair]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[usize{2} * pair + 1]);
   }
   if (x >= 10) {
     end -= 2;
-    end[0] = static_cast<u8>(DIGIT_PAIRS[2 * x]);
-    end[1] = static_cast<u8>(DIGIT_PAIRS[2 * x + 1]);
+    end[0] = static_cast<u8>(DIGIT_PAIRS[usize{2} * x]);
+    end[1] = static_cast<u8>(DIGIT_PAIRS[usize{2} * x + 1]);
   } else {
     *--end = static_cast<u8>('0' + x);
   }
