@@ -23,9 +23,10 @@ Option<ThreadId> main_thread() {
 
 namespace {
 
-// FIXME: the runtime entry records the main thread before main runs; until
-// it exists, the library records the thread that loads it, when that is
-// the process's first thread (its kernel id is the process id), so that a
+// The runtime entry records the main thread before main runs. C++ programs
+// that keep their own main never call it, so the library also records the
+// thread that loads it, when that is the process's first thread (its kernel
+// id is the process id): their main thread is "main" in reports too, and a
 // library loaded later by another thread names no thread "main".
 [[gnu::constructor]] void record_main_thread_at_load() {
   if (sys::thread::gettid() == sys::thread::getpid()) record_main_thread();
