@@ -3,7 +3,6 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/ffi/c_str.h"
 #include "std/src/sys/env/unix.h"
-#include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/helpers/small_c_string.h"
 #include "std/src/sys/pal/unix/cvt.h"
 
@@ -23,23 +22,6 @@ core::io::Result<void> chdir(std::path::Path path) {
 }
 
 namespace {
-
-// The target of the link `name`, through the file-system seam.
-// FIXME: this is the loop of fs::read_link; once that exists, use it.
-core::io::Result<PathBuf> read_link(const char* name) {
-  alloc::vec::Vec<u8> buffer = alloc::vec::Vec<u8>::with_capacity(256);
-  while (true) {
-    const usize capacity = buffer.capacity();
-    const isize got = VESK_TRY(fs::readlink(name, reinterpret_cast<char*>(buffer.as_mut_ptr()), capacity));
-    // A target that fills the buffer may have been cut short.
-    if (static_cast<usize>(got) < capacity) {
-      buffer.set_len(static_cast<usize>(got));
-      buffer.shrink_to_fit();
-      return Ok(PathBuf(OsString::from_vec(static_cast<alloc::vec::Vec<u8>&&>(buffer))));
-    }
-    buffer.reserve_exact(capacity * 2);
-  }
-}
 
 constexpr usize MAX_PASSWD_BUFFER = usize{1} << 20;
 
@@ -68,14 +50,6 @@ Option<PathBuf> home_from_password_database() {
 }
 
 } // namespace
-
-core::io::Result<PathBuf> current_exe() {
-  core::io::Result<PathBuf> target = read_link("/proc/self/exe");
-  if (target.is_err() && target.error().kind() == core::io::ErrorKind::NotFound)
-    return Err(
-        core::io::const_error<core::io::ErrorKind::Uncategorized, "no /proc/self/exe available. Is /proc mounted?">());
-  return target;
-}
 
 Option<PathBuf> home_dir() {
   Option<OsString> home = env::getenv("HOME");

@@ -1,15 +1,11 @@
 // The well-known places of the process: changing the current directory,
-// the running executable, the user's home and the temporary directory.
-// (Reading the current directory is sys::pal::os::getcwd.)
+// the user's home and the temporary directory. (Reading the current
+// directory is sys::pal::os::getcwd; the running executable is
+// env::current_exe, a read of the link "/proc/self/exe".)
 //
 // - `chdir(path)`: chdir(2); a NUL byte in the path gives "file name
 //   contained an unexpected NUL byte" (InvalidInput), any other failure the
 //   OS error.
-// - `current_exe()`: the target of the link "/proc/self/exe", read with a
-//   buffer that starts at 256 bytes and doubles while the target fills it.
-//   When the link is missing (NotFound: no proc file system) the error is
-//   "no /proc/self/exe available. Is /proc mounted?" (Uncategorized);
-//   other errors pass through.
 // - `home_dir()`: HOME when it is set and not empty; otherwise the home of
 //   the calling user in the password database (getpwuid_r under the read
 //   side of ENV_LOCK, since name-service lookups read the environment),
@@ -27,7 +23,6 @@
 namespace vesk::std::sys::paths {
 
 [[nodiscard, gnu::visibility("default")]] core::io::Result<void> chdir(std::path::Path path);
-[[gnu::visibility("default")]] core::io::Result<std::path::PathBuf> current_exe();
 [[gnu::visibility("default")]] Option<std::path::PathBuf> home_dir();
 [[gnu::visibility("default")]] std::path::PathBuf temp_dir();
 
