@@ -6,7 +6,6 @@
 #include "vesk/vesk.h"
 
 #include <pthread.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -297,9 +296,7 @@ void paths_and_files() {
   auto normal = vesk::path::Path("a/b/../../..").normalize_lexically();
   if (normal.is_err()) print(format_args<"  a/b/../../..: {}\n">(normal.error()));
 
-  const char* tmp = ::getenv("TMPDIR");
-  auto made = vesk::path::PathBuf::from(
-      vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  vesk::path::PathBuf made = vesk::env::temp_dir();
   made.push(vesk::path::Path("vesk-demo-file.txt"));
   auto file = vesk::fs::OpenOptions().read(true).write(true).create(true).truncate(true).open(made);
   if (file.is_err()) {
@@ -421,9 +418,7 @@ void locks_and_once() {
 
 void directories_and_copies() {
   print(format_args<"Directories, copies and links:\n">());
-  const char* tmp = ::getenv("TMPDIR");
-  auto root = vesk::path::PathBuf::from(
-      vesk::path::Path(tmp != nullptr && *tmp != '\0' ? Str::from_utf8_unchecked(tmp, ::strlen(tmp)) : Str("/tmp")));
+  vesk::path::PathBuf root = vesk::env::temp_dir();
   root.push(vesk::path::Path("vesk-demo-tree"));
   (void)vesk::fs::remove_dir_all(root);
   const auto made = vesk::fs::create_dir_all(root.join("a/b/c"));
