@@ -4,8 +4,9 @@
 Benchmarks are named OPERATION/VARIANT; the variant "vesk" is ours and every
 other variant of the same operation is a peer. Time per operation comes from
 items_per_second where a benchmark counts items (one item per value
-formatted), else from the CPU time of one iteration. Byte throughput is shown
-where a benchmark reports it. The median of the repetitions is used.
+formatted), else from the CPU time of one iteration, or its real time for the
+benchmarks that measure real time. Byte throughput is shown where a benchmark
+reports it. The median of the repetitions is used.
 
 usage: report.py results.json
 """
@@ -133,9 +134,9 @@ for subject in ("bits", "digits"):
     TARGETS.append((f"shortest float text ({subject}) at most 1.5x std::to_chars", operation, "to_chars", 1.5))
 TARGETS.append(("float precision 6 at most 1.0x std::to_chars", "float_fixed6", "to_chars", 1.0))
 for peer in ("std_filesystem", "sendfile", "copy_file_range", "read_write_64k"):
-    TARGETS.append((f"fs::copy of 64 MiB at least as fast as {peer}", "fs_copy_64mib", peer, 1.0))
+    TARGETS.append((f"fs::copy of 256 MiB at least as fast as {peer}", "fs_copy_256mib", peer, 1.0))
 for peer in ("std_filesystem", "readdir"):
-    TARGETS.append((f"read_dir of 10,000 entries at most 1.1x {peer}", "read_dir_10k", peer, 1.1))
+    TARGETS.append((f"read_dir of 100,000 entries at most 1.1x {peer}", "read_dir_100k", peer, 1.1))
 TARGETS.append(("remove_dir_all of 10,000 files at most 1.1x rm -rf", "remove_dir_all_10k", "rm_rf", 1.1))
 TARGETS.append(("var at most 1.5x getenv and a copy of the value, the lock included", "env_var", "getenv_copy", 1.5))
 TARGETS.append(("var_os at most 1.5x getenv and a copy of the value, the lock included", "env_var_os", "getenv_copy", 1.5))
@@ -185,6 +186,7 @@ def load(path):
         name = entry.get("run_name", entry["name"])
         # A multi-threaded run's name ends in its thread count (and the time
         # it measures); the operation's own name already says the count.
+        real_time = name.endswith("/real_time")
         name = re.sub(r"(/real_time)?(/threads:\d+)?(/real_time)?$", "", name)
         if entry.get("error_occurred"):
             failed.append(f"{name}: {entry.get('error_message', 'failed')}")
@@ -196,7 +198,8 @@ def load(path):
         if "items_per_second" in entry:
             ns = 1e9 / entry["items_per_second"]
         else:
-            ns = entry["cpu_time"] * TIME_UNIT_NS[entry.get("time_unit", "ns")]
+            # Benchmarks that wait (on a child, the disk) measure real time.
+            ns = entry["real_time" if real_time else "cpu_time"] * TIME_UNIT_NS[entry.get("time_unit", "ns")]
         gbps = entry["bytes_per_second"] / 1e9 if "bytes_per_second" in entry else None
         runs[name] = (ns, gbps)
     return runs, failed

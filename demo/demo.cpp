@@ -435,11 +435,11 @@ void directories_and_copies() {
   (void)vesk::fs::symlink(vesk::path::Path("/etc"), root.join("a/to_etc"));
   auto listing = vesk::fs::read_dir(root.join("a"));
   if (listing.is_ok()) {
-    for (auto entry = listing.value().next(); entry.is_some(); entry = listing.value().next()) {
-      if (entry->is_err()) continue;
-      const auto kind = entry->value().file_type();
+    for (auto entry : listing.value()) {
+      if (entry.is_err()) continue;
+      const auto kind = entry.value().file_type();
       const bool is_dir = kind.is_ok() && kind.value().is_dir(), is_link = kind.is_ok() && kind.value().is_symlink();
-      print(format_args<"  {:?} dir: {} link: {}\n">(entry->value().file_name(), is_dir, is_link));
+      print(format_args<"  {:?} dir: {} link: {}\n">(entry.value().file_name(), is_dir, is_link));
     }
   }
   const auto target = vesk::fs::read_link(root.join("a/to_etc"));

@@ -1,8 +1,8 @@
 // Whole-file copy and directory listing against what a program would
-// otherwise call: fs::copy of a 64 MiB file against
+// otherwise call: fs::copy of a 256 MiB file against
 // std::filesystem::copy_file, a sendfile loop, a copy_file_range loop and
 // a 64 KiB read/write loop (each opening, copying and closing both files);
-// read_dir of 10,000 entries against std::filesystem::directory_iterator
+// read_dir of 100,000 entries against std::filesystem::directory_iterator
 // and opendir/readdir (each opening the directory and touching every
 // name's bytes); remove_dir_all of a tree of 10,000 files in 100
 // directories against `rm -rf` (the tree is rebuilt outside the timing
@@ -33,14 +33,14 @@ namespace {
 using Path = vesk::std::path::Path;
 namespace sfs = ::std::filesystem;
 
-constexpr size_t COPY_SIZE = 64u << 20;
-constexpr int LISTED = 10000;
+constexpr size_t COPY_SIZE = 256u << 20;
+constexpr int LISTED = 100000;
 
 ::std::string& made_dir() {
   static ::std::string dir;
   return dir;
 }
-// The 64 MiB file and the 10,000 entries go when the program ends.
+// The 256 MiB file and the 100,000 entries go when the program ends.
 void remove_bench_dir() {
   ::std::error_code ignored;
   if (!made_dir().empty()) sfs::remove_all(made_dir(), ignored);
@@ -134,7 +134,7 @@ void copy_read_write(benchmark::State& state) {
 size_t list_vesk() {
   size_t total = 0;
   auto dir = vesk::std::fs::read_dir(as_path(listed())).unwrap();
-  for (auto e = dir.next(); e.is_some(); e = dir.next()) total += e->value().file_name_ref().len();
+  for (auto entry : dir) total += entry.value().file_name_ref().len();
   return total;
 }
 size_t list_std_filesystem() {
@@ -214,14 +214,16 @@ void remove_dir_all_rm(benchmark::State& state) {
 }
 [[maybe_unused]] const bool registered = register_check("dirs", check_dirs);
 
-BENCHMARK(copy_vesk)->Name("fs_copy_64mib/vesk")->Unit(benchmark::kMillisecond);
-BENCHMARK(copy_std_filesystem)->Name("fs_copy_64mib/std_filesystem")->Unit(benchmark::kMillisecond);
-BENCHMARK(copy_sendfile)->Name("fs_copy_64mib/sendfile")->Unit(benchmark::kMillisecond);
-BENCHMARK(copy_copy_file_range)->Name("fs_copy_64mib/copy_file_range")->Unit(benchmark::kMillisecond);
-BENCHMARK(copy_read_write)->Name("fs_copy_64mib/read_write_64k")->Unit(benchmark::kMillisecond);
-BENCHMARK(read_dir_vesk)->Name("read_dir_10k/vesk")->Unit(benchmark::kMicrosecond);
-BENCHMARK(read_dir_std_filesystem)->Name("read_dir_10k/std_filesystem")->Unit(benchmark::kMicrosecond);
-BENCHMARK(read_dir_readdir)->Name("read_dir_10k/readdir")->Unit(benchmark::kMicrosecond);
+// Real time: the copies wait on the page cache and the disk as much as they
+// compute.
+BENCHMARK(copy_vesk)->Name("fs_copy_256mib/vesk")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(copy_std_filesystem)->Name("fs_copy_256mib/std_filesystem")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(copy_sendfile)->Name("fs_copy_256mib/sendfile")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(copy_copy_file_range)->Name("fs_copy_256mib/copy_file_range")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(copy_read_write)->Name("fs_copy_256mib/read_write_64k")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(read_dir_vesk)->Name("read_dir_100k/vesk")->Unit(benchmark::kMicrosecond);
+BENCHMARK(read_dir_std_filesystem)->Name("read_dir_100k/std_filesystem")->Unit(benchmark::kMicrosecond);
+BENCHMARK(read_dir_readdir)->Name("read_dir_100k/readdir")->Unit(benchmark::kMicrosecond);
 // Real time: rm does its work in a child process.
 BENCHMARK(remove_dir_all_vesk)->Name("remove_dir_all_10k/vesk")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(remove_dir_all_rm)->Name("remove_dir_all_10k/rm_rf")->Unit(benchmark::kMillisecond)->UseRealTime();

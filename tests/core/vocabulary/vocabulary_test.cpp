@@ -3,8 +3,10 @@
 
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
+#include "core/src/iter/next_range.h"
 #include "core/src/option/option.h"
 #include "core/src/panic/location_display.h"
+#include "core/src/panicking/panicking.h"
 #include "core/src/result/result.h"
 #include "core/src/slice/slice.h"
 #include "support/panic.h"
@@ -53,6 +55,43 @@ TEST(Option, OwnsAndDestroysItsValue) {
     EXPECT_EQ(Counted::live, 3) << "a (moved-from), c, taken (moved-from) still hold objects";
   }
   EXPECT_EQ(Counted::live, 0);
+}
+
+// Hands out `count` items, then panics when `panic_at` is reached.
+struct CountedItems : core::iter::NextRange<CountedItems, Counted> {
+  int next_value = 0, count = 0, panic_at = -1;
+  Option<Counted> next() {
+    if (next_value == panic_at) core::panicking::panic("item unavailable", panic::Location::caller());
+    if (next_value == count) return None;
+    return Counted(next_value++);
+  }
+};
+
+TEST(NextRange, WalksEveryItemOnceAndAPanickingNextDropsNothingTwice) {
+  Counted::reset();
+  CountedItems three;
+  three.count = 3;
+  int sum = 0, seen = 0;
+  for (Counted item : three) {
+    sum += item.value;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(sum, 0 + 1 + 2);
+  EXPECT_EQ(Counted::live, 0);
+  EXPECT_EQ(Counted::copies, 0);
+
+  CountedItems failing;
+  failing.count = 5;
+  failing.panic_at = 2;
+  seen = 0;
+  VESK_EXPECT_PANIC(
+      [&] {
+        for (Counted item : failing) seen += item.value >= 0 ? 1 : 0;
+      }(),
+      "item unavailable");
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(Counted::live, 0) << "every item made was dropped exactly once";
 }
 
 TEST(Option, ReferencesAndTrivialTypes) {

@@ -113,9 +113,9 @@ protected:
   static ::std::map<::std::string, unsigned> listing(const ::std::string& path) {
     ::std::map<::std::string, unsigned> out;
     fs::ReadDir rd = fs::read_dir(P(path)).unwrap();
-    for (auto e = rd.next(); e.is_some(); e = rd.next()) {
-      EXPECT_TRUE(e->is_ok());
-      const fs::DirEntry& entry = e->value();
+    for (auto item : rd) {
+      EXPECT_TRUE(item.is_ok());
+      const fs::DirEntry& entry = item.value();
       const ::std::string name = text_of(entry.file_name_ref().as_bytes());
       EXPECT_EQ(text_of(entry.path().as_path().as_bytes()), path + "/" + name);
       const fs::Metadata m = entry.metadata().unwrap();
@@ -212,12 +212,12 @@ TEST_F(Dirs, AReadErrorEndsTheListing) {
   fs::ReadDir rd = fs::read_dir(P(at("t"))).unwrap();
   DirFake::readdir_fail_after = 1;
   int entries = 0, errors = 0;
-  for (auto e = rd.next(); e.is_some(); e = rd.next()) {
-    if (e->is_ok())
+  for (auto item : rd) {
+    if (item.is_ok())
       ++entries;
     else {
       ++errors;
-      EXPECT_EQ(e->error().raw_os_error(), Some(EIO));
+      EXPECT_EQ(item.error().raw_os_error(), Some(EIO));
     }
   }
   EXPECT_EQ(errors, 1);

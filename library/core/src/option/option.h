@@ -122,6 +122,14 @@ public:
                         NoneType>)constexpr Option(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
       : Storage(::std::in_place, ::std::forward<U>(value)) {}
 
+  // The value made in place from `args`: a large value returned this way is
+  // built once, in the caller's object. (A default-constructed Option of a
+  // large type costs more than it looks: g++ clears all of its storage.)
+  template <class... Args>
+  requires ::std::is_constructible_v<T, Args&&...>
+  constexpr explicit Option(::std::in_place_t, Args&&... args)
+      : Storage(::std::in_place, ::std::forward<Args>(args)...) {}
+
   [[nodiscard]] constexpr bool is_some() const { return has_value_; }
   [[nodiscard]] constexpr bool is_none() const { return !has_value_; }
   constexpr explicit operator bool() const { return has_value_; }

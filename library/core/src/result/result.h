@@ -182,6 +182,12 @@ public:
   requires(!is_void && ::std::is_constructible_v<detail::Stored<T>, U&&>) constexpr Result(OkValue<U>&& ok)
       : Storage(detail::OkTag{}, ::std::move(ok.value)) {}
   constexpr Result(OkValue<void>) requires is_void : Storage(detail::OkTag{}) {}
+  // The value made in place from `args`: a large value is built once where
+  // it stays instead of being moved through an OkValue.
+  template <class... Args>
+  requires(!is_void && ::std::is_constructible_v<T, Args&&...>) constexpr explicit Result(::std::in_place_t,
+                                                                                          Args&&... args)
+      : Storage(detail::OkTag{}, ::std::forward<Args>(args)...) {}
   template <class F>
   requires ::std::is_constructible_v<E, F&&>
   constexpr Result(ErrValue<F>&& err) : Storage(detail::ErrTag{}, ::std::move(err.error)) {}

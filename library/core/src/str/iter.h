@@ -19,6 +19,7 @@
 
 #include "core/src/char/char.h"
 #include "core/src/char/methods.h"
+#include "core/src/iter/next_range.h"
 #include "core/src/option/option.h"
 #include "core/src/str/str.h"
 #include "core/src/str/validations.h"
@@ -29,27 +30,7 @@
 namespace vesk::core::str {
 
 namespace detail {
-// Range-for over anything with `next()` returning an Option.
-template <class Iter, class Item> class NextRange {
-public:
-  struct Sentinel {};
-  class Iterator {
-  public:
-    explicit Iterator(Iter& iter) : iter_(&iter), current_(iter.next()) {}
-    Item operator*() const { return *current_; }
-    Iterator& operator++() {
-      current_ = iter_->next();
-      return *this;
-    }
-    friend bool operator==(const Iterator& it, Sentinel) { return it.current_.is_none(); }
-
-  private:
-    Iter* iter_;
-    option::Option<Item> current_;
-  };
-  Iterator begin() { return Iterator(static_cast<Iter&>(*this)); }
-  Sentinel end() const { return {}; }
-};
+using iter::NextRange;
 
 // Decodes the character that ends just before `end` and moves `end` to its
 // first byte. The bytes must be valid UTF-8 and `end` after their start.

@@ -3,11 +3,10 @@
 // taken. `next` moves the front element out, `next_back` the last one;
 // `len` is exactly what remains; `remaining` views it (for Debug). Taken
 // elements stay behind as moved-from values until the snapshot goes.
-//
-// Range-for walks it from the front, moving each element out.
 #pragma once
 
 #include "alloc/src/vec/vec.h"
+#include "core/src/iter/next_range.h"
 #include "core/src/option/option.h"
 #include "core/src/slice/slice.h"
 
@@ -15,28 +14,7 @@
 
 namespace vesk::std::env::detail {
 
-// Range-for over anything with `next()` returning Option<Item>, moving
-// each item out.
-template <class Iter, class Item> class NextRange {
-public:
-  struct Sentinel {};
-  class Iterator {
-  public:
-    explicit Iterator(Iter& iter) : iter_(&iter), current_(iter.next()) {}
-    Item operator*() { return ::std::move(*current_); }
-    Iterator& operator++() {
-      current_ = iter_->next();
-      return *this;
-    }
-    friend bool operator==(const Iterator& it, Sentinel) { return it.current_.is_none(); }
-
-  private:
-    Iter* iter_;
-    Option<Item> current_;
-  };
-  Iterator begin() { return Iterator(static_cast<Iter&>(*this)); }
-  Sentinel end() const { return {}; }
-};
+using core::iter::NextRange;
 
 template <class T> class Snapshot {
 public:

@@ -25,7 +25,10 @@ Option<core::io::Result<DirEntry>> ReadDir::next() {
     return None;
   }
   const sys::fs::RawDirEntry& raw = *entry.value();
-  return core::io::Result<DirEntry>(Ok(DirEntry(inner_.clone(), detail::EntryName(raw.name), raw.ino, raw.d_type)));
+  // Built in place, in the caller's object: a listing of 100,000 names
+  // moves no entry through a temporary.
+  return Option<core::io::Result<DirEntry>>(::std::in_place, ::std::in_place, inner_.clone(), raw.name, raw.ino,
+                                            raw.d_type);
 }
 
 path::PathBuf DirEntry::path() const { return dir_->root.join(path::Path(file_name_ref())); }

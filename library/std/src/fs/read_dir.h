@@ -3,7 +3,8 @@
 // `read_dir(path)` opens the directory (opendir); its failure is the OS
 // error. The ReadDir yields each entry other than "." and "..", in the
 // kernel's order, as a DirEntry or, when reading fails, an error (after
-// which it yields nothing more). It is advanced by one thread at a time.
+// which it yields nothing more). It is advanced by one thread at a time;
+// `for (auto entry : dir)` walks it.
 //
 // The open stream and the path that was opened live in one shared record;
 // the ReadDir and every DirEntry hold a reference to it (an Arc), so an
@@ -29,6 +30,7 @@
 #include "core/src/ffi/c_str.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/io/error/error.h"
+#include "core/src/iter/next_range.h"
 #include "core/src/option/option.h"
 #include "core/src/slice/slice.h"
 #include "std/src/fs/metadata.h"
@@ -80,8 +82,9 @@ private:
 
 class [[gnu::visibility("default")]] DirEntry {
 public:
-  DirEntry(alloc::sync::Arc<detail::InnerReadDir> dir, detail::EntryName name, u64 ino, u8 d_type)
-      : dir_(::std::move(dir)), name_(::std::move(name)), ino_(ino), d_type_(d_type) {}
+  // The name is copied from the directory record straight into the entry.
+  DirEntry(alloc::sync::Arc<detail::InnerReadDir> dir, Slice<u8> name, u64 ino, u8 d_type)
+      : dir_(::std::move(dir)), name_(name), ino_(ino), d_type_(d_type) {}
   DirEntry(DirEntry &&) noexcept = default;
   DirEntry& operator=(DirEntry&&) noexcept = default;
   DirEntry(const DirEntry&) = delete;
@@ -103,7 +106,7 @@ private:
   u8 d_type_;
 };
 
-class [[gnu::visibility("default")]] ReadDir {
+class [[gnu::visibility("default")]] ReadDir : public core::iter::NextRange<ReadDir, core::io::Result<DirEntry>> {
 public:
   explicit ReadDir(alloc::sync::Arc<detail::InnerReadDir> inner) : inner_(::std::move(inner)) {}
   ReadDir(ReadDir &&) noexcept = default;
