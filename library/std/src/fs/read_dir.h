@@ -61,7 +61,7 @@ public:
   // `bytes` holds no NUL (a directory record's name never does).
   explicit EntryName(Slice<u8> bytes) : len_(bytes.len()) {
     if (bytes.len() <= INLINE) {
-      __builtin_memcpy(inline_, bytes.data(), bytes.len());
+      copy_short(bytes);
       inline_[bytes.len()] = 0;
     } else {
       heap_ = alloc::ffi::CString::from_vec_unchecked(alloc::vec::Vec<u8>::from_slice(bytes));
@@ -74,6 +74,27 @@ public:
   Slice<u8> as_bytes() const { return heap_.is_some() ? heap_->as_c_str().to_bytes() : Slice<u8>(inline_, len_); }
 
 private:
+  // A name of at most INLINE bytes copied with two overlapping moves of the
+  // largest power of two that fits, inline: most names are short, and a
+  // call to memcpy per entry shows in a listing.
+  void copy_short(Slice<u8> bytes) {
+    const u8* from = bytes.data();
+    const usize n = bytes.len();
+    if (n >= 16) {
+      __builtin_memcpy(inline_, from, 16);
+      if (n > 32) __builtin_memcpy(inline_ + 16, from + 16, 16);
+      __builtin_memcpy(inline_ + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      __builtin_memcpy(inline_, from, 8);
+      __builtin_memcpy(inline_ + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      __builtin_memcpy(inline_, from, 4);
+      __builtin_memcpy(inline_ + n - 4, from + n - 4, 4);
+    } else {
+      for (usize i = 0; i < n; ++i) inline_[i] = from[i];
+    }
+  }
+
   usize len_;
   Option<alloc::ffi::CString> heap_;
   u8 inline_[INLINE + 1];
