@@ -140,8 +140,14 @@ protected:
     write_file(at("t/bad\xff\xfe utf8"), "");
     write_file(at("t/.hidden"), "");
     write_file(at("t/..dots"), "");
-    // Names kept inside the entry and names on the heap, at the boundary.
-    for (const size_t len : {size_t{47}, size_t{48}, size_t{255}}) write_file(at("t/" + ::std::string(len, 'L')), "");
+    // Names of every length kept inside the entry (each copied in pieces
+    // that overlap differently), and names on the heap; no two bytes of a
+    // short name alike, so a misplaced piece shows.
+    for (size_t len = 1; len <= 255; len = len < 50 ? len + 1 : len + 205) {
+      ::std::string name;
+      for (size_t i = 0; i < len; ++i) name += static_cast<char>('A' + i % 58);
+      write_file(at("t/" + name), ""); // 'A' to 'z': no '/'.
+    }
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
