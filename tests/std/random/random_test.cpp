@@ -67,6 +67,7 @@ struct FakeKernel {
   static inline size_t chunk = 1 << 20;
   static inline int polls = 0;
   static inline bool device_at_eof = false;
+  static inline int open_failures = 0; // opens that fail with EMFILE first
 
   static ssize_t getrandom(void* buffer, size_t length, unsigned f) {
     flags.push_back(f);
@@ -82,6 +83,11 @@ struct FakeKernel {
   }
   static int open(const char* path, int f) {
     opened.emplace_back(path);
+    if (open_failures > 0) {
+      --open_failures;
+      errno = EMFILE;
+      return -1;
+    }
     return ::open(path, f);
   }
   static int poll(struct pollfd* fds, nfds_t count, int timeout) {
@@ -103,6 +109,7 @@ protected:
     FakeKernel::chunk = 1 << 20;
     FakeKernel::polls = 0;
     FakeKernel::device_at_eof = false;
+    FakeKernel::open_failures = 0;
     saved_ = sysrandom::replace_random_syscalls(&FakeKernel::TABLE);
     sysrandom::detail::reset_for_tests();
   }
@@ -177,6 +184,17 @@ TEST_F(FabricatedKernel, ADeviceAtItsEndPanicsInsteadOfReturningShort) {
   FakeKernel::device_at_eof = true;
   VESK_EXPECT_PANIC((void)random::hashmap_random_keys(),
                     "failed to generate random data: .*UnexpectedEof.*failed to fill whole buffer");
+}
+
+TEST_F(FabricatedKernel, AFailedOpenOfTheDeviceIsTriedAgainAtTheNextNeed) {
+  FakeKernel::script = {ENOSYS};
+  FakeKernel::open_failures = 1;
+  VESK_EXPECT_PANIC((void)random::hashmap_random_keys(),
+                    "failed to generate random data: Os \\{ code: 24, kind: TooManyOpenFiles");
+  (void)random::hashmap_random_keys();
+  (void)random::hashmap_random_keys();
+  EXPECT_EQ(FakeKernel::opened, (std::vector<std::string>{"/dev/urandom", "/dev/urandom"}))
+      << "opened again after the failure, then kept open";
 }
 
 TEST(Random, AnEmptyRangeCannotBeSampled) {

@@ -38,7 +38,7 @@ Thread Thread::make(ThreadId id, Option<alloc::string::String> name, Location at
 
 Thread Thread::new_current(ThreadId id) {
   Thread thread = make(id, None);
-  if (!thread.inner_->os_id.try_insert(sys::thread::gettid()))
+  if (thread.inner_->os_id.try_insert(sys::thread::gettid()).is_err())
     sys::stdio::abort_with_message(format_args<"fatal runtime error: thread OS id already set, aborting\n">());
   return thread;
 }
@@ -57,7 +57,7 @@ Thread Thread::clone_from_raw(void* raw) {
   return copy;
 }
 
-bool Thread::set_os_id(u64 os_id) const { return inner_->os_id.try_insert(os_id); }
+bool Thread::set_os_id(u64 os_id) const { return inner_->os_id.try_insert(os_id).is_ok(); }
 
 Option<Str> Thread::name() const {
   if (inner_->name.is_some()) return (*inner_->name).as_str();
@@ -68,8 +68,6 @@ Option<Str> Thread::name() const {
 
 void Thread::destroy() {
   detail::Block* const dying = block();
-  if (dying->inner.os_id.state.load(core::sync::atomic::memory_order_relaxed) == detail::OsIdCell::IN_PROGRESS)
-    core::panicking::panic_nounwind("internal error: entered unreachable code: invalid Once state");
   dying->inner.~Inner();
   sys::alloc::dealloc(reinterpret_cast<u8*>(dying), BLOCK_LAYOUT);
   inner_ = nullptr;

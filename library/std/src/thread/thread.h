@@ -34,6 +34,7 @@
 #include "core/src/str/str.h"
 #include "core/src/sync/atomic.h"
 #include "core/src/time/duration.h"
+#include "std/src/sync/once_lock.h"
 #include "std/src/thread/id.h"
 #include "std/src/thread/thread_name_string.h"
 
@@ -44,33 +45,11 @@ namespace vesk::std::thread {
 
 namespace detail {
 
-// The kernel id, written once by the thread itself.
-//
-// FIXME: this is a private once-cell (a state word and the value) until
-// OnceLock exists; then it becomes OnceLock<u64>, with the same states.
-struct OsIdCell {
-  static constexpr u32 NOT_RUN = 0, IN_PROGRESS = 1, COMPLETE = 2;
-  core::sync::atomic::Atomic<u32> state{NOT_RUN};
-  u64 value = 0;
-
-  // Stores `v` unless the cell is already full; whether it stored.
-  bool try_insert(u64 v) {
-    u32 expected = NOT_RUN;
-    if (!state.compare_exchange_strong(expected, IN_PROGRESS, core::sync::atomic::memory_order_acquire)) return false;
-    value = v;
-    state.store(COMPLETE, core::sync::atomic::memory_order_release);
-    return true;
-  }
-  Option<u64> get() const {
-    if (state.load(core::sync::atomic::memory_order_acquire) == COMPLETE) return value;
-    return None;
-  }
-};
-
 struct Inner {
   ThreadId id;
   Option<ThreadNameString> name;
-  OsIdCell os_id;
+  // The kernel id, written once by the thread itself.
+  sync::OnceLock<u64> os_id;
   // The parker's futex word.
   core::sync::atomic::Atomic<i32> parker{0};
 };
@@ -105,7 +84,7 @@ public:
 
   ThreadId id() const { return inner_->id; }
   Option<Str> name() const;
-  Option<u64> os_id() const { return inner_->os_id.get(); }
+  Option<u64> os_id() const { return inner_->os_id.get().cloned(); }
   // Records the kernel id, once; whether it was stored. For the thread
   // itself (the spawning code calls it through `set_current`).
   bool set_os_id(u64 os_id) const;

@@ -6,6 +6,7 @@
 #include "core/src/panicking/assert_failed.h"
 #include "core/src/panicking/panicking.h"
 #include "core/src/result/unwrap_failed.h"
+#include "std/src/sync/once_lock.h"
 #include "std/src/sys/pal/unix/cvt.h"
 
 #include <dlfcn.h>
@@ -42,8 +43,9 @@ int raw_open(const char* path, int flags) { return ::open(path, flags); }
 constinit Atomic<const RandomSyscalls*> RANDOM_SYSCALLS{&SYSTEM_RANDOM_SYSCALLS};
 const RandomSyscalls& calls() { return *RANDOM_SYSCALLS.load(Ordering::Relaxed); }
 
-// The open "/dev/urandom", or -1 before the first need.
-constinit Atomic<int> DEVICE{-1};
+// The open "/dev/urandom", from its first need on. A failed open leaves it
+// empty, and the next need tries again.
+constinit std::sync::OnceLock<int> DEVICE;
 
 [[noreturn]] void fail_with(core::str::Str message, const core::io::Error& error) {
   core::result::unwrap_failed(message, &error, &core::fmt::erased_fmt<core::fmt::Debug, core::io::Error>,
@@ -75,20 +77,13 @@ void wait_for_pool() {
   (void)calls().close(fd);
 }
 
-// The device, opened on first need and kept open. Two first uses may both
-// open it; the loser closes its own descriptor.
-// FIXME: a OnceLock, so that the file is opened exactly once, when the
-// one-time initialisation types exist.
+// The device, opened on first need (exactly once, however many threads
+// need it at the same time) and kept open.
 core::io::Result<int> device() {
-  const int current = DEVICE.load(Ordering::Acquire);
-  if (current != -1) return Ok(current);
-  const int fd = VESK_TRY(pal::cvt(calls().open("/dev/urandom", O_RDONLY | O_CLOEXEC)));
-  auto raced = DEVICE.compare_exchange(-1, fd, Ordering::AcqRel);
-  if (raced.is_err()) {
-    (void)calls().close(fd);
-    return Ok(raced.error());
-  }
-  return Ok(fd);
+  core::io::Result<int*> fd = DEVICE.get_or_try_init(
+      []() -> core::io::Result<int> { return pal::cvt(calls().open("/dev/urandom", O_RDONLY | O_CLOEXEC)); });
+  if (fd.is_err()) return Err(fd.release_error());
+  return Ok(*fd.value());
 }
 
 core::io::Result<void> read_device(SliceMut<u8> buffer) {
@@ -156,8 +151,12 @@ void reset_for_tests() {
   GETRANDOM_AVAILABLE.store(true, Ordering::Relaxed);
   GRND_INSECURE_AVAILABLE.store(true, Ordering::Relaxed);
   URANDOM_READY.store(false, Ordering::Relaxed);
-  const int fd = DEVICE.swap(-1, Ordering::AcqRel);
-  if (fd != -1) (void)calls().close(fd);
+  // The tests run one at a time here: nothing else uses the lock while it
+  // is made anew.
+  const Option<int&> fd = DEVICE.get();
+  if (fd.is_some()) (void)calls().close(*fd);
+  DEVICE.~OnceLock();
+  ::new (&DEVICE) std::sync::OnceLock<int>();
 }
 
 } // namespace detail
