@@ -11,6 +11,7 @@
 #include "std/src/fs/links.h"
 #include "std/src/sys/fs/syscalls.h"
 #include "std/src/sys/io/kernel_copy.h"
+#include "support/kernel_copy_fake.h"
 #include "support/panic.h"
 
 #include <gtest/gtest.h>
@@ -33,101 +34,7 @@ using core::io::ErrorKind;
 using vesk::testing::P;
 namespace kc = vesk::std::sys::io::kernel_copy;
 namespace sysfs = vesk::std::sys::fs;
-
-// One scripted answer of a kernel copy call: fail with an errno, pass to
-// the kernel with the length cut to `limit` (0: uncut), or report `value`
-// bytes without moving any.
-struct Step {
-  enum class Kind { fail, pass, report } kind;
-  long value;
-};
-Step fail(int error) { return {Step::Kind::fail, error}; }
-Step pass(long limit = 0) { return {Step::Kind::pass, limit}; }
-Step report(long bytes) { return {Step::Kind::report, bytes}; }
-
-// The kernel copy calls of the seam, scripted per call kind and counted;
-// the probe (two descriptors -1) has its own answer. Unscripted calls go
-// to the kernel.
-struct CopyFake {
-  enum Which { COPY_FILE_RANGE, SENDFILE, SPLICE, COUNT };
-  static inline ::std::deque<Step> scripts[COUNT];
-  static inline int calls[COUNT];
-  static inline ::std::vector<size_t> lengths[COUNT];
-  static inline int probe_errno = EBADF;
-  static inline int probes = 0;
-
-  sysfs::Syscalls table = sysfs::DEFAULT_SYSCALLS;
-  const sysfs::Syscalls* previous;
-
-  // A step for this call; true with `result` set when it is answered here.
-  static bool answer(Which which, size_t& length, ssize_t& result) {
-    ++calls[which];
-    lengths[which].push_back(length);
-    if (scripts[which].empty()) return false;
-    const Step s = scripts[which].front();
-    scripts[which].pop_front();
-    switch (s.kind) {
-    case Step::Kind::fail:
-      errno = static_cast<int>(s.value);
-      result = -1;
-      return true;
-    case Step::Kind::report: result = s.value; return true;
-    case Step::Kind::pass:
-      if (s.value != 0 && static_cast<size_t>(s.value) < length) length = static_cast<size_t>(s.value);
-      return false;
-    }
-    return false;
-  }
-
-  CopyFake() {
-    for (int i = 0; i < COUNT; ++i) {
-      scripts[i].clear();
-      calls[i] = 0;
-      lengths[i].clear();
-    }
-    probe_errno = EBADF;
-    probes = 0;
-    kc::HAS_COPY_FILE_RANGE.store(kc::NOT_PROBED, core::sync::atomic::Ordering::Relaxed);
-    kc::HAS_SENDFILE.store(true, core::sync::atomic::Ordering::Relaxed);
-    kc::HAS_SPLICE.store(true, core::sync::atomic::Ordering::Relaxed);
-    table.copy_file_range = [](int in, off64_t* in_off, int out, off64_t* out_off, size_t len,
-                               unsigned flags) -> ssize_t {
-      if (in == -1 && out == -1) {
-        ++probes;
-        if (probe_errno == 0) return 0;
-        return errno = probe_errno, -1;
-      }
-      ssize_t r;
-      if (answer(COPY_FILE_RANGE, len, r)) return r;
-      return sysfs::DEFAULT_SYSCALLS.copy_file_range(in, in_off, out, out_off, len, flags);
-    };
-    table.sendfile64 = [](int out, int in, off64_t* offset, size_t count) -> ssize_t {
-      ssize_t r;
-      if (answer(SENDFILE, count, r)) return r;
-      return ::sendfile64(out, in, offset, count);
-    };
-    table.splice = [](int in, off64_t* in_off, int out, off64_t* out_off, size_t len, unsigned flags) -> ssize_t {
-      ssize_t r;
-      if (answer(SPLICE, len, r)) return r;
-      return ::splice(in, in_off, out, out_off, len, flags);
-    };
-    previous = sysfs::replace_syscalls(&table);
-  }
-  ~CopyFake() {
-    sysfs::replace_syscalls(previous);
-    kc::HAS_COPY_FILE_RANGE.store(kc::NOT_PROBED, core::sync::atomic::Ordering::Relaxed);
-    kc::HAS_SENDFILE.store(true, core::sync::atomic::Ordering::Relaxed);
-    kc::HAS_SPLICE.store(true, core::sync::atomic::Ordering::Relaxed);
-  }
-};
-
-// 100 000 bytes that differ at every offset of a 251-byte period, so a
-// piece copied twice or skipped shows.
-::std::string pattern_bytes(size_t n = 100000) {
-  ::std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 251);
-  return s;
-}
+using namespace vesk::testing::kernel_copy_fake;
 
 class Copy : public vesk::testing::TempDirTest {};
 

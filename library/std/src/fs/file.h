@@ -31,6 +31,7 @@
 #include "std/src/os/fd/owned.h"
 #include "std/src/path/path.h"
 #include "std/src/sys/fd/fd.h"
+#include "std/src/sys/io/copy_endpoints.h"
 
 #include <utility>
 
@@ -85,6 +86,9 @@ public:
   core::io::Result<File> try_clone() const;
 
   core::io::Result<Metadata> metadata() const;
+  // For a stream copy: the file's metadata (NoMetadata when the query
+  // fails) and its descriptor.
+  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(as_raw_fd()); }
   // ftruncate to `size`; a size above the largest i64 fails with
   // InvalidInput carrying the integer conversion error.
   core::io::Result<void> set_len(u64 size) const;

@@ -11,9 +11,9 @@
 // through unchanged. The types are empty, own nothing and never close
 // their descriptor; nothing allocates but read_to_end/read_to_string.
 //
-// FIXME: the kernel-copy hooks are not built: the stream-copy engine does
-// not exist yet, and the locks of the three streams are to describe
-// themselves to it as descriptors 0, 1 and 2 with their metadata.
+// The locks of the three streams (stdin.h, stdout.h, stderr.h) describe
+// themselves to a stream copy as descriptors 0, 1 and 2 with their
+// metadata (`properties()`).
 #pragma once
 
 #include "alloc/src/io/read.h"

@@ -23,6 +23,7 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/reentrant_lock.h"
+#include "std/src/sys/io/copy_endpoints.h"
 
 namespace vesk::std::io {
 
@@ -40,6 +41,10 @@ public:
   core::io::Result<void> flush() override;
 
   [[nodiscard]] core::io::Result<os::fd::OwnedFd> take_fd();
+
+  // For a stream copy: descriptor 2 and its metadata (NoMetadata when the
+  // query fails).
+  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(2); }
 
 private:
   friend class Stderr;

@@ -34,6 +34,7 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/poison/mutex.h"
+#include "std/src/sys/io/copy_endpoints.h"
 
 namespace vesk::std::io {
 
@@ -64,6 +65,14 @@ public:
   core::io::Result<usize> read_line(alloc::string::String & buf) override { return inner_->read_line(buf); }
 
   [[nodiscard]] core::io::Result<os::fd::OwnedFd> take_fd();
+
+  // For a stream copy: descriptor 0 and its metadata (NoMetadata when the
+  // query fails). The bytes already read ahead are `buffer()`: a copy
+  // writes them out and calls `discard_buffer()` before the kernel reads
+  // descriptor 0 itself.
+  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(0); }
+  Slice<u8> buffer() const { return inner_->buffer(); }
+  void discard_buffer() { inner_->discard_buffer(); }
 
 private:
   friend class Stdin;

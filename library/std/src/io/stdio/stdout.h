@@ -40,6 +40,7 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/reentrant_lock.h"
+#include "std/src/sys/io/copy_endpoints.h"
 
 namespace vesk::std::io {
 
@@ -60,6 +61,11 @@ public:
   core::io::Result<void> flush() override;
 
   [[nodiscard]] core::io::Result<os::fd::OwnedFd> take_fd();
+
+  // For a stream copy: descriptor 1 and its metadata (NoMetadata when the
+  // query fails). A copy flushes the lock before the kernel writes
+  // descriptor 1 itself.
+  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(1); }
 
 private:
   friend class Stdout;
