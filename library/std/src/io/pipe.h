@@ -17,9 +17,12 @@
 #include "core/src/io/write.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fd/fd.h"
-#include "std/src/sys/io/copy_endpoints.h"
 
 #include <utility>
+
+namespace vesk::std::sys::io::kernel_copy {
+struct CopyEndpoints;
+} // namespace vesk::std::sys::io::kernel_copy
 
 namespace vesk::std::io {
 
@@ -36,9 +39,7 @@ public:
   [[nodiscard]] os::fd::OwnedFd into_owned_fd()&& { return ::std::move(inner).into_inner(); }
   core::io::Result<PipeReader> try_clone() const;
   // For a stream copy: a pipe, and its descriptor (no system call).
-  sys::io::kernel_copy::CopyEndpoints properties() const {
-    return sys::io::kernel_copy::CopyEndpoints{sys::io::kernel_copy::StreamKindInfo::Pipe(), as_raw_fd()};
-  }
+  sys::io::kernel_copy::CopyEndpoints properties() const;
 
   core::io::Result<usize> read(SliceMut<u8> bytes) override { return inner.read(bytes); }
   core::io::Result<usize> read_vectored(Slice<core::io::IoSliceMut> slices) override {
@@ -65,9 +66,7 @@ public:
   [[nodiscard]] os::fd::OwnedFd into_owned_fd()&& { return ::std::move(inner).into_inner(); }
   core::io::Result<PipeWriter> try_clone() const;
   // For a stream copy: a pipe, and its descriptor (no system call).
-  sys::io::kernel_copy::CopyEndpoints properties() const {
-    return sys::io::kernel_copy::CopyEndpoints{sys::io::kernel_copy::StreamKindInfo::Pipe(), as_raw_fd()};
-  }
+  sys::io::kernel_copy::CopyEndpoints properties() const;
 
   core::io::Result<usize> write(Slice<u8> bytes) override { return inner.write(bytes); }
   core::io::Result<usize> write_vectored(Slice<core::io::IoSlice> slices) override {

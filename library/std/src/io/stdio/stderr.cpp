@@ -1,6 +1,7 @@
 #include "std/src/io/stdio/stderr.h"
 
 #include "core/src/fmt/builders.h"
+#include "std/src/sys/io/copy_endpoints.h"
 #include "std/src/sys/stdio/unix.h"
 
 #include <utility>
@@ -42,6 +43,8 @@ core::io::Result<void> Stderr::write_all_vectored(SliceMut<core::io::IoSlice> sl
 core::io::Result<void> Stderr::write_fmt(core::fmt::Arguments args) { return lock().write_fmt(args); }
 core::io::Result<void> Stderr::flush() { return lock().flush(); }
 core::io::Result<os::fd::OwnedFd> Stderr::take_fd() const { return lock().take_fd(); }
+
+sys::io::kernel_copy::CopyEndpoints StderrLock::properties() const { return sys::io::kernel_copy::fd_properties(2); }
 
 } // namespace vesk::std::io
 

@@ -23,7 +23,10 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/reentrant_lock.h"
-#include "std/src/sys/io/copy_endpoints.h"
+
+namespace vesk::std::sys::io::kernel_copy {
+struct CopyEndpoints;
+} // namespace vesk::std::sys::io::kernel_copy
 
 namespace vesk::std::io {
 
@@ -44,7 +47,7 @@ public:
 
   // For a stream copy: descriptor 2 and its metadata (NoMetadata when the
   // query fails).
-  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(2); }
+  sys::io::kernel_copy::CopyEndpoints properties() const;
 
 private:
   friend class Stderr;

@@ -3,6 +3,7 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/mem/manually_drop.h"
 #include "std/src/sync/once_lock.h"
+#include "std/src/sys/io/copy_endpoints.h"
 #include "std/src/sys/stdio/unix.h"
 
 #include <utility>
@@ -30,6 +31,8 @@ core::io::Result<os::fd::OwnedFd> StdinLock::take_fd() {
   VESK_TRY(sys::stdio::replace_standard(0, ::std::move(null)));
   return Ok(::std::move(detached));
 }
+
+sys::io::kernel_copy::CopyEndpoints StdinLock::properties() const { return sys::io::kernel_copy::fd_properties(0); }
 
 } // namespace vesk::std::io
 

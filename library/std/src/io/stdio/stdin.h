@@ -34,7 +34,10 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/poison/mutex.h"
-#include "std/src/sys/io/copy_endpoints.h"
+
+namespace vesk::std::sys::io::kernel_copy {
+struct CopyEndpoints;
+} // namespace vesk::std::sys::io::kernel_copy
 
 namespace vesk::std::io {
 
@@ -70,7 +73,7 @@ public:
   // query fails). The bytes already read ahead are `buffer()`: a copy
   // writes them out and calls `discard_buffer()` before the kernel reads
   // descriptor 0 itself.
-  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(0); }
+  sys::io::kernel_copy::CopyEndpoints properties() const;
   Slice<u8> buffer() const { return inner_->buffer(); }
   void discard_buffer() { inner_->discard_buffer(); }
 

@@ -3,6 +3,7 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/mem/manually_drop.h"
 #include "std/src/sync/once_lock.h"
+#include "std/src/sys/io/copy_endpoints.h"
 #include "std/src/sys/stdio/unix.h"
 
 #include <new>
@@ -75,6 +76,8 @@ core::io::Result<void> Stdout::write_all_vectored(SliceMut<core::io::IoSlice> sl
 core::io::Result<void> Stdout::write_fmt(core::fmt::Arguments args) { return lock().write_fmt(args); }
 core::io::Result<void> Stdout::flush() { return lock().flush(); }
 core::io::Result<os::fd::OwnedFd> Stdout::take_fd() const { return lock().take_fd(); }
+
+sys::io::kernel_copy::CopyEndpoints StdoutLock::properties() const { return sys::io::kernel_copy::fd_properties(1); }
 
 } // namespace vesk::std::io
 

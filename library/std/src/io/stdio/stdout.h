@@ -40,7 +40,10 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/reentrant_lock.h"
-#include "std/src/sys/io/copy_endpoints.h"
+
+namespace vesk::std::sys::io::kernel_copy {
+struct CopyEndpoints;
+} // namespace vesk::std::sys::io::kernel_copy
 
 namespace vesk::std::io {
 
@@ -65,7 +68,7 @@ public:
   // For a stream copy: descriptor 1 and its metadata (NoMetadata when the
   // query fails). A copy flushes the lock before the kernel writes
   // descriptor 1 itself.
-  sys::io::kernel_copy::CopyEndpoints properties() const { return sys::io::kernel_copy::fd_properties(1); }
+  sys::io::kernel_copy::CopyEndpoints properties() const;
 
 private:
   friend class Stdout;

@@ -1,7 +1,7 @@
 // Copying between two descriptors inside the kernel: copy_file_range
 // between files, sendfile from a file to almost anything, splice through
-// pipes. The whole-file copy (fs::copy) drives these; where none applies
-// it copies through a buffer of its own.
+// pipes. The whole-file copy (fs::copy) and the stream copy (io::copy)
+// drive these; where none applies they copy through a buffer.
 //
 // Each primitive reports how it ended, with the bytes it moved:
 // - Ended(n): the input ended, or the length limit was reached;
@@ -22,13 +22,9 @@
 // The calls go through the file system seam (sys/fs/syscalls.h), so tests
 // can play a kernel that refuses them. Nothing here allocates.
 //
-// FIXME: a general stream copy (io::copy between any reader and writer) on
-// these primitives, with the per-stream descriptor properties it would
-// consult (what is known of each end: its metadata, a socket, a pipe, or
-// nothing) and a file paired with metadata already known; it must empty
-// both streams' buffers before using their descriptors. Only the
-// whole-file copy drives the primitives now, so splice has no caller
-// outside the tests yet.
+// The other caller is the general stream copy (io/copy.h), which picks a
+// primitive from what each stream says of itself (sys/io/copy_endpoints.h)
+// and empties both streams' buffers before the kernel acts.
 #pragma once
 
 #include "core/src/io/error/error.h"
