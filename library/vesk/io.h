@@ -12,6 +12,7 @@
 /// OwnedFd closes its descriptor when destroyed). An error of the program's
 /// own becomes an io::Error through `io::new_error(kind, value)`; it may offer
 /// `source()` and answer typed requests (`error::Request`) with its data.
+/// Copying a whole stream (`io::copy`) is in vesk/io_copy.h.
 ///
 /// Buffered readers and writers, standard streams and files are not built
 /// yet; their names join this header when they are.

@@ -13,6 +13,7 @@
 #include "vesk/fs.h"
 #include "vesk/io.h"
 #include "vesk/io_buffered.h"
+#include "vesk/io_copy.h"
 #include "vesk/num.h"
 #include "vesk/option.h"
 #include "vesk/panic.h"

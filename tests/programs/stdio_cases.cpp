@@ -3,6 +3,7 @@
 // sets the streams up, then checks the status and both outputs.
 
 #include "core/src/panicking/panicking.h"
+#include "vesk/io_copy.h"
 #include "vesk/panic.h"
 #include "vesk/rt.h"
 #include "vesk/stdio.h"
@@ -150,6 +151,23 @@ int run(int argc, char** argv) {
       else
         println<"error {}">(line->error());
     }
+    return 0;
+  }
+  if (::strcmp(name, "copy_stdin") == 0) {
+    // Reading the first line fills standard input's buffer with more;
+    // "head:" waits in standard output's. The copy must pass both on
+    // before the kernel moves the rest of descriptor 0 to descriptor 1.
+    auto in = io::stdin().lock();
+    String line;
+    if (in.read_line(line).is_err()) return 2;
+    auto out = io::stdout().lock();
+    print<"head:">();
+    const auto copied = io::copy(in, out);
+    if (copied.is_err()) {
+      eprintln<"error {}">(copied.error());
+      return 1;
+    }
+    eprintln<"copied {}">(copied.value());
     return 0;
   }
   if (::strcmp(name, "print") == 0) {

@@ -195,6 +195,18 @@ TEST(Stdin, ReadLineKeepsOnlyUtf8) {
   EXPECT_EQ(result.out, "3 \"kept:ab\\n\"\nInvalidData \"kept:ab\\n\"\n2 \"kept:ab\\ncd\"\n") << result.err;
 }
 
+TEST(Stdin, CopyPassesTheBufferedBytesOfBothStreamsOnFirst) {
+  // More than standard input's 8192-byte buffer, so that some of it is
+  // still in the descriptor when the copy starts; every byte distinct
+  // within a 251-byte period, so a piece lost or doubled shows.
+  ::std::string rest(20000, '\0');
+  for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<char>(i % 251);
+  const StdioResult result = run({"copy_stdin"}, {.input = "first line\n" + rest});
+  EXPECT_TRUE(result.exited_with(0)) << result.err;
+  EXPECT_TRUE(result.out == "head:" + rest) << "got " << result.out.size() << " bytes";
+  EXPECT_EQ(result.err, "copied 20000\n");
+}
+
 TEST(Stdin, LinesStripEndingsAndReportBadLines) {
   const StdioResult result = run({"lines"}, {.input = "one\r\ntwo\n\xff\nthree"});
   EXPECT_EQ(result.out, "[one]\n[two]\nerror stream did not contain valid UTF-8\n[three]\n") << result.err;
