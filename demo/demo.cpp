@@ -432,6 +432,18 @@ void directories_and_copies() {
   if (copied.is_ok()) print(format_args<"  copied {} bytes\n">(copied.value()));
   const auto onto_itself = vesk::fs::copy(file, file);
   if (onto_itself.is_err()) print(format_args<"  copy onto itself: {}\n">(onto_itself.error()));
+  // A stream copy: the file into a pipe, moved by sendfile.
+  auto source = vesk::fs::File::open(file);
+  auto made_pipe = io::pipe();
+  if (source.is_ok() && made_pipe.is_ok()) {
+    vesk::fs::File from = ::std::move(source).release_value();
+    io::Pipe pipe = ::std::move(made_pipe).release_value();
+    const auto sent = io::copy(from, pipe.writer);
+    { io::PipeWriter closed = ::std::move(pipe.writer); }
+    String through;
+    (void)pipe.reader.read_to_string(through);
+    if (sent.is_ok()) print(format_args<"  io::copy into a pipe: {} bytes, {:?}\n">(sent.value(), through));
+  }
   (void)vesk::fs::symlink(vesk::path::Path("/etc"), root.join("a/to_etc"));
   auto listing = vesk::fs::read_dir(root.join("a"));
   if (listing.is_ok()) {
