@@ -461,9 +461,19 @@ TEST_F(IoCopy, AFailedMetadataQueryGivesNoMetadataAndTheLoop) {
     EXPECT_EQ(*copied, contents.size());
     EXPECT_EQ(calls(CopyFake::COPY_FILE_RANGE) + calls(CopyFake::SENDFILE) + calls(CopyFake::SPLICE), 0);
   }
+  EXPECT_TRUE(read_file(at("destination")) == contents);
+  {
+    // A pipe into an end of unknown kind: not splice, whose EBADF on a
+    // closed standard stream would be an error the stream itself hides.
+    CopyFake fake;
+    CopyFake::metadata_errno = EBADF;
+    Outcome outcome = copy_between(End::pipe, End::file, contents);
+    ASSERT_TRUE(outcome.copied.is_ok());
+    EXPECT_TRUE(outcome.received == contents);
+    EXPECT_EQ(calls(CopyFake::SPLICE), 0);
+  }
   // The failing statx made the metadata code decide statx is missing.
   vesk::std::sys::fs::STATX_SAVED_STATE.store(statx_state);
-  EXPECT_TRUE(read_file(at("destination")) == contents);
 }
 
 TEST(IoCopyProperties, TheStandardStreamLocksAreTheirDescriptors) {

@@ -205,6 +205,11 @@ TEST(Stdin, CopyPassesTheBufferedBytesOfBothStreamsOnFirst) {
   EXPECT_TRUE(result.exited_with(0)) << result.err;
   EXPECT_TRUE(result.out == "head:" + rest) << "got " << result.out.size() << " bytes";
   EXPECT_EQ(result.err, "copied 20000\n");
+
+  // With descriptor 1 closed the copy succeeds as every write there does.
+  const StdioResult closed = run({"copy_stdin"}, {.input = "first line\n" + rest, .close_stdout = true});
+  EXPECT_TRUE(closed.exited_with(0)) << closed.err;
+  EXPECT_EQ(closed.err, "copied 20000\n");
 }
 
 TEST(Stdin, LinesStripEndingsAndReportBadLines) {

@@ -63,12 +63,16 @@ core::io::Result<u64> kernel_copy_then_buffered(alloc::io::Read& reader, core::i
     if (step.kind == Step::Kind::Failed) return Err(::std::move(*step.error));
   }
   // sendfile reads only from what it can map like a file; splice needs a
-  // pipe at one end. Character devices, sockets to sockets and ends of
-  // unknown kind take the loop.
+  // pipe at one end. Character devices and sockets to sockets take the
+  // loop, and so does an end of unknown kind: its descriptor may be closed,
+  // as a standard stream's can be, and only the stream's own writes and
+  // reads know to treat that as a sink or an empty source.
+  const bool known = from.kind() != kernel_copy::StreamKindInfo::Kind::NoMetadata &&
+                     to.kind() != kernel_copy::StreamKindInfo::Kind::NoMetadata;
   Option<kernel_copy::SpliceMode> mode;
   if (from.is_regular_file() && (to.is_regular_file() || to.is_pipe() || to.is_socket()))
     mode = kernel_copy::SpliceMode::Sendfile;
-  else if (from.is_pipe() || to.is_pipe())
+  else if (known && (from.is_pipe() || to.is_pipe()))
     mode = kernel_copy::SpliceMode::Splice;
   if (mode.is_some()) {
     Step step = account(kernel_copy::sendfile_splice(*mode, in, out, NO_LIMIT - total), total);
