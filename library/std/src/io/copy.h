@@ -14,9 +14,12 @@
 //   the kernel acts on the descriptors. Then, by what each end is:
 //   regular file to regular file, copy_file_range, and from where it stops
 //   sendfile; regular file to a pipe or a socket, sendfile; a pipe at
-//   either end otherwise, splice. From wherever the kernel stops (a call
-//   the kernel or this pair lacks), the copy goes on through the buffer
-//   below; the total counts every byte whichever way it went.
+//   either end otherwise, splice, unless the other end's kind is unknown
+//   (its metadata query failed: it may be a closed standard descriptor,
+//   which only the stream's own reads and writes treat as harmless). From
+//   wherever the kernel stops (a call the kernel or this pair lacks), the
+//   copy goes on through the buffer below; the total counts every byte
+//   whichever way it went.
 // - Every other pair (an end without `properties()`, such as a Cursor,
 //   a VecWriter or a reader or writer seen only through its interface):
 //   read into an 8192-byte stack buffer until a read yields 0, writing
