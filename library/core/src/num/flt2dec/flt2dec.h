@@ -50,17 +50,28 @@ enum class Letter : u8 { Lower, Upper };
 [[gnu::visibility("default")]] Slice<fmt::numfmt::Part>
 digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, SliceMut<fmt::numfmt::Part> parts);
 
-// The same text as digits_to_dec_str and digits_to_exp_str, written
-// straight into `out` without parts, for callers that send it to a sink in
-// one piece. The writers store whole words past the end of the text, so
-// they need TEXT_SLACK bytes of room beyond it: they return the text's
-// length (never 0), or 0 (and `out` holds nothing meaningful) when the text
-// and that room do not fit. The digits must start with a non-zero digit (the
-// same assertion as the part layouts).
+// The same text as digits_to_dec_str and digits_to_exp_str, laid out in
+// place around digits already in a text buffer, for callers that send it
+// to a sink in one piece: the digit generator writes the digits at
+// text[DIGITS_AT, DIGITS_AT + len), and the layout moves as few of them as
+// it can (the first one, or the fraction, or all of them past leading
+// zeros). The text is then text[start, start + len), and start >= 1, so a
+// sign fits before it.
+//
+// The layouts store whole words past the end of the text, so they need
+// TEXT_SLACK bytes of room beyond it (and DIGITS_AT before it): they return
+// a span of length 0 (and the buffer holds nothing meaningful) when the
+// text and that room do not fit. The digits must start with a non-zero
+// digit (the same assertion as the part layouts).
+inline constexpr usize DIGITS_AT = 2;
 inline constexpr usize TEXT_SLACK = 16;
-[[gnu::visibility("default")]] usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<u8> out);
-[[gnu::visibility("default")]] usize write_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter,
-                                                   SliceMut<u8> out);
+struct TextSpan {
+  usize start;
+  usize len;
+};
+[[gnu::visibility("default")]] TextSpan lay_out_dec_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digits);
+[[gnu::visibility("default")]] TextSpan lay_out_exp_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digits,
+                                                        Letter letter);
 
 // The buffers of one conversion: the digits and the parts.
 struct ShortestBuffers {
