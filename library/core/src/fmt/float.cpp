@@ -74,18 +74,19 @@ Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sig
   u8 text[flt2dec::DIGITS_AT + 64 + flt2dec::TEXT_SLACK];
   u8* const digits = text + flt2dec::DIGITS_AT;
   const flt2dec::Digits found =
-      flt2dec::format_shortest(decoded.category.decoded, SliceMut<u8>(digits, flt2dec::MAX_SIG_DIGITS));
-  const flt2dec::TextSpan laid =
-      N == Notation::Decimal ? flt2dec::lay_out_dec_str(SliceMut<u8>(text), found.len, found.exp, frac_digits)
-                             : flt2dec::lay_out_exp_str(SliceMut<u8>(text), found.len, found.exp, frac_digits, letter);
+      flt2dec::shortest_digits(decoded.category.decoded, SliceMut<u8>(digits, flt2dec::MAX_SIG_DIGITS));
+  // The exponential text always fits: at most 17 digits, a point and a
+  // five-byte exponent, with no fractional zeros on this path.
+  const flt2dec::TextSpan laid = N == Notation::Decimal
+                                     ? flt2dec::lay_out_dec_str(SliceMut<u8>(text), found.len, found.exp, frac_digits)
+                                     : flt2dec::detail::exp_text(text, found.len, found.exp, 0, letter);
   if (laid.len != 0) [[likely]] {
-    u8* start = text + laid.start;
-    usize length = laid.len;
-    if (decoded.negative || sign_plus) {
-      *--start = decoded.negative ? '-' : '+';
-      ++length;
-    }
-    return f.sink().write_str(Str::from_utf8_unchecked(start, length));
+    // The sign byte is stored whether or not it is shown: the sign of
+    // random values is a branch no predictor learns.
+    const bool signed_text = decoded.negative || sign_plus;
+    u8* const start = text + laid.start - (signed_text ? 1 : 0);
+    text[laid.start - 1] = decoded.negative ? '-' : '+';
+    return f.sink().write_str(Str::from_utf8_unchecked(start, laid.len + (signed_text ? 1 : 0)));
   }
   const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
   const Slice<u8> shown(digits, found.len);

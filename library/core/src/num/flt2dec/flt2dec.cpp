@@ -16,7 +16,7 @@ void assertion_failed(const char* message, panic::Location at) {
   panicking::panic(Str::from_utf8_unchecked(message, __builtin_strlen(message)), at);
 }
 
-void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
+void shortest_requirements_failed(const DecodedFloat& d) {
   if (d.mant == 0) detail::assertion_failed("assertion failed: d.mant > 0");
   if (d.minus == 0) detail::assertion_failed("assertion failed: d.minus > 0");
   if (d.plus == 0) detail::assertion_failed("assertion failed: d.plus > 0");
@@ -24,7 +24,18 @@ void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
   if (__builtin_add_overflow(d.mant, d.plus, &sum))
     detail::assertion_failed("assertion failed: d.mant.checked_add(d.plus).is_some()");
   if (d.mant < d.minus) detail::assertion_failed("assertion failed: d.mant.checked_sub(d.minus).is_some()");
-  if (buf_len < MAX_SIG_DIGITS) detail::assertion_failed("assertion failed: buf.len() >= MAX_SIG_DIGITS");
+  detail::assertion_failed("assertion failed: buf.len() >= MAX_SIG_DIGITS");
+}
+
+u8* put_long_exponent(u8* dst, u16 value) {
+  u8 tmp[5];
+  usize start = sizeof tmp;
+  do {
+    tmp[--start] = static_cast<u8>('0' + value % 10);
+    value = static_cast<u16>(value / 10);
+  } while (value != 0);
+  for (usize i = start; i < sizeof tmp; ++i) *dst++ = tmp[i];
+  return dst;
 }
 
 } // namespace detail
@@ -46,12 +57,7 @@ Option<u8> round_up(SliceMut<u8> digits) {
   return u8{'0'};
 }
 
-Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
-  const Digits fast = grisu::format_shortest_or_decline(d, buf);
-  if (fast.len != 0) [[likely]]
-    return fast;
-  return dragon::format_shortest(d, buf);
-}
+Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) { return shortest_digits(d, buf); }
 
 Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit) {
   if (d.mant == 0) detail::assertion_failed("assertion failed: d.mant > 0");
@@ -183,34 +189,7 @@ Slice<Part> digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter 
 
 namespace {
 
-// Eight zeros per store: up to 7 bytes past the run are overwritten, which
-// the slack covers.
-u8* put_zeros(u8* dst, usize count) {
-  for (usize i = 0; i < count; i += 8) __builtin_memcpy(dst + i, "00000000", 8);
-  return dst + count;
-}
-
-// The digits of an exponent: below 1000 (every binary64 one) the three
-// decimal digits are packed into one word and the leading zeros shifted
-// out, so the digit count costs no branch; one store of four bytes.
-u8* put_exponent(u8* dst, u16 value) {
-  if (value >= 1000) [[unlikely]] {
-    u8 tmp[5];
-    usize start = sizeof tmp;
-    do {
-      tmp[--start] = static_cast<u8>('0' + value % 10);
-      value = static_cast<u16>(value / 10);
-    } while (value != 0);
-    for (usize i = start; i < sizeof tmp; ++i) *dst++ = tmp[i];
-    return dst;
-  }
-  const u32 tens = value / 10u;
-  const u32 word = (u32{'0'} + tens / 10u) | (u32{'0'} + tens % 10u) << 8 | (u32{'0'} + value % 10u) << 16;
-  const usize count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
-  const u32 shown = word >> (8 * (3 - count));
-  __builtin_memcpy(dst, &shown, 4);
-  return dst + count;
-}
+using detail::put_zeros;
 
 // Moves the `n` digits at src to dst, to the right of it and maybe
 // overlapping: a shortest string (17 bytes at most) is loaded whole before
@@ -315,23 +294,7 @@ TextSpan lay_out_exp_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digit
   const usize needed = 1 + (frac > 0 ? 1 + frac : 0) + 2 + 5;
   if (needed > text.len() || text.len() - needed < DIGITS_AT + TEXT_SLACK) return TextSpan{0, 0};
 
-  // The first digit moves one place left and the point takes its place;
-  // the other digits stay where they are.
-  u8* const start = digits - 1;
-  start[0] = digits[0];
-  u8* end = digits;
-  if (len > 1 || frac_digits > 0) {
-    digits[0] = '.';
-    end = digits + len;
-    if (frac_digits > len - 1) end = put_zeros(end, frac_digits - (len - 1));
-  }
-  // 0.d1d2... * 10^exp is d1.d2... * 10^(exp - 1).
-  const i32 shown = static_cast<i32>(exp) - 1;
-  end[0] = letter == Letter::Upper ? 'E' : 'e';
-  end[1] = '-';
-  end += shown < 0 ? 2 : 1;
-  end = put_exponent(end, static_cast<u16>(shown < 0 ? -shown : shown));
-  return span(base, start, end);
+  return detail::exp_text(base, len, exp, frac_digits, letter);
 }
 
 Formatted to_shortest_str(const Decoded& value, bool sign_plus, usize frac_digits, ShortestBuffers& buffers) {

@@ -73,6 +73,57 @@ struct TextSpan {
 [[gnu::visibility("default")]] TextSpan lay_out_exp_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digits,
                                                         Letter letter);
 
+namespace detail {
+
+// Eight zeros per store: up to 7 bytes past the run are overwritten, which
+// the slack covers.
+inline u8* put_zeros(u8* dst, usize count) {
+  for (usize i = 0; i < count; i += 8) __builtin_memcpy(dst + i, "00000000", 8);
+  return dst + count;
+}
+
+// The digits of an exponent: below 1000 (every binary64 one) the three
+// decimal digits are packed into one word and the leading zeros shifted
+// out, so the digit count costs no branch; one store of four bytes.
+u8* put_long_exponent(u8* dst, u16 value);
+inline u8* put_exponent(u8* dst, u16 value) {
+  if (value >= 1000) [[unlikely]]
+    return put_long_exponent(dst, value);
+  const u32 tens = value / 10u;
+  const u32 word = (u32{'0'} + tens / 10u) | (u32{'0'} + tens % 10u) << 8 | (u32{'0'} + value % 10u) << 16;
+  const usize count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
+  const u32 shown = word >> (8 * (3 - count));
+  __builtin_memcpy(dst, &shown, 4);
+  return dst + count;
+}
+
+// lay_out_exp_str once its checks have passed, inline for the shortest
+// path, which meets them by construction (with no fractional digits the
+// zeros go away).
+inline TextSpan exp_text(u8* text, usize len, i16 exp, usize frac_digits, Letter letter) {
+  u8* const digits = text + DIGITS_AT;
+  // The first digit moves one place left and the point takes its place;
+  // the other digits stay where they are. A single digit has no point:
+  // the exponent's letter then lands on it.
+  u8* const start = digits - 1;
+  start[0] = digits[0];
+  digits[0] = '.';
+  u8* end = digits + len;
+  if (frac_digits > len - 1) [[unlikely]]
+    end = put_zeros(end, frac_digits - (len - 1));
+  else if (len == 1)
+    end = digits;
+  // 0.d1d2... * 10^exp is d1.d2... * 10^(exp - 1).
+  const i32 shown = static_cast<i32>(exp) - 1;
+  end[0] = letter == Letter::Upper ? 'E' : 'e';
+  end[1] = '-';
+  end += shown < 0 ? 2 : 1;
+  end = put_exponent(end, static_cast<u16>(shown < 0 ? -shown : shown));
+  return TextSpan{static_cast<usize>(start - text), static_cast<usize>(end - start)};
+}
+
+} // namespace detail
+
 // The buffers of one conversion: the digits and the parts.
 struct ShortestBuffers {
   u8 digits[MAX_SIG_DIGITS];

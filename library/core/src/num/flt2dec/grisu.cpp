@@ -26,8 +26,12 @@ struct Kappa {
   u32 top_power;
 };
 Kappa max_pow10_no_more_than(u32 x) {
-  u32 digits = 1;
-  while (digits < 10 && x >= POW10_U32[digits]) ++digits;
+  // From the bit length, without a loop: 1233 / 4096 is just above
+  // log10(2), so `guess` is the digit count minus one or minus two, and
+  // one comparison tells which.
+  const auto bits = static_cast<u32>(32 - __builtin_clz(x));
+  const u32 guess = (bits * 1233) >> 12;
+  const u32 digits = guess + (x >= POW10_U32[guess] ? 1 : 0);
   return {digits, POW10_U32[digits - 1]};
 }
 
