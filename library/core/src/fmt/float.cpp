@@ -83,10 +83,11 @@ Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sig
   if (laid.len != 0) [[likely]] {
     // The sign byte is stored whether or not it is shown: the sign of
     // random values is a branch no predictor learns.
-    const bool signed_text = decoded.negative || sign_plus;
-    u8* const start = text + laid.start - (signed_text ? 1 : 0);
-    text[laid.start - 1] = decoded.negative ? '-' : '+';
-    return f.sink().write_str(Str::from_utf8_unchecked(start, laid.len + (signed_text ? 1 : 0)));
+    // (In integers: g++ turns the conditional forms back into branches.)
+    const auto negative = static_cast<usize>(decoded.negative);
+    const usize sign_len = negative | static_cast<usize>(sign_plus);
+    text[laid.start - 1] = static_cast<u8>('+' + 2 * negative); // '-' follows '+' by two
+    return f.sink().write_str(Str::from_utf8_unchecked(text + laid.start - sign_len, laid.len + sign_len));
   }
   const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
   const Slice<u8> shown(digits, found.len);
