@@ -69,7 +69,7 @@ flt2dec::Letter letter_of(Letter letter) {
 enum class Notation : u8 { Decimal, Exponential };
 
 template <Notation N>
-Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus, usize frac_digits,
+[[gnu::always_inline]] inline Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus, usize frac_digits,
                          flt2dec::Letter letter) {
   u8 text[flt2dec::DIGITS_AT + 64 + flt2dec::TEXT_SLACK];
   u8* const digits = text + flt2dec::DIGITS_AT;
