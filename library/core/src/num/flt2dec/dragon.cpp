@@ -55,10 +55,9 @@ constexpr auto POW5TO256 = pow5_digits<10>(256);
 
 template <usize N> Slice<u64> digits_of(const Pow5Digits<N>& p) { return Slice<u64>(p.digits, N); }
 
-// x * 10^n for n < 512.
-Big64x20& mul_pow10(Big64x20& x, usize n) {
-  if (n < 8) return x.mul_small(POW10[n]);
-  // 5^n through the bits of n, then 2^n.
+// x * 5^n for n < 512, through the bits of n: 5^(n mod 8), 5^8, 5^16 ...
+// 5^256.
+Big64x20& mul_pow5(Big64x20& x, usize n) {
   if ((n & 7) != 0) x.mul_small(POW10[n & 7] >> (n & 7));
   if ((n & 8) != 0) x.mul_small(390625);
   if ((n & 16) != 0) x.mul_digits(digits_of(POW5TO16));
@@ -66,7 +65,13 @@ Big64x20& mul_pow10(Big64x20& x, usize n) {
   if ((n & 64) != 0) x.mul_digits(digits_of(POW5TO64));
   if ((n & 128) != 0) x.mul_digits(digits_of(POW5TO128));
   if ((n & 256) != 0) x.mul_digits(digits_of(POW5TO256));
-  return x.mul_pow2(n);
+  return x;
+}
+
+// x * 10^n for n < 512.
+Big64x20& mul_pow10(Big64x20& x, usize n) {
+  if (n < 8) return x.mul_small(POW10[n]);
+  return mul_pow5(x, n).mul_pow2(n);
 }
 
 // An estimate of k with 10^(k-1) <= mant * 2^exp < 10^k from the bit length
@@ -162,16 +167,19 @@ public:
 
   // The digit; mant becomes the remainder.
   u8 extract(u64* mant) const {
+    // (Locals: the stores through mant could otherwise alias the members.)
+    const u64* const scale = scale_;
+    const usize width = width_;
     u64 q = top_bits(mant) / divisor_;
     // mant -= q * scale.
     u64 carry = 0;
-    for (usize i = 0; i < width_; ++i) {
-      const u64 low = mul_add(q, scale_[i], carry);
+    for (usize i = 0; i < width; ++i) {
+      const u64 low = mul_add(q, scale[i], carry);
       carry += mant[i] < low ? 1 : 0;
       mant[i] -= low;
     }
-    if (compare(mant, scale_, width_) >= 0) [[unlikely]] {
-      sub_in_place(mant, scale_, width_);
+    if (compare(mant, scale, width) >= 0) [[unlikely]] {
+      sub_in_place(mant, scale, width);
       ++q;
     }
     return static_cast<u8>(q);
@@ -209,31 +217,31 @@ Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
   // With the usual decoding minus equals plus; the loop then carries one
   // number for both.
   const bool same_ends = d.minus == d.plus;
-  Big64x20 mant = Big64x20::from_u64(d.mant);
-  Big64x20 minus = Big64x20::from_u64(d.minus);
-  Big64x20 plus = Big64x20::from_u64(d.plus);
+  // The value is mant / scale with mant = d.mant * 2^exp * 10^-k and scale
+  // = 1, multiplied through until both are integers; minus and plus go
+  // with mant. Every test of the digit loop compares sums of these
+  // numbers, so a power of two common to all four changes no digit: it is
+  // left out, which for magnitudes far from 1 makes the numbers a third
+  // shorter (10^k is 5^k * 2^k, and the binary exponent supplies most of
+  // the twos). The power of five is built once and multiplied by each of
+  // the three, rather than each multiplied by it.
+  const auto positive = [](i32 x) { return static_cast<usize>(x > 0 ? x : 0); };
+  const usize twos_up = positive(d.exp) + positive(-k);
+  const usize twos_down = positive(-d.exp) + positive(k);
+  const usize common = twos_up < twos_down ? twos_up : twos_down;
   Big64x20 scale = Big64x20::from_u64(1);
-  if (d.exp < 0) {
-    scale.mul_pow2(static_cast<usize>(-d.exp));
-  } else {
-    mant.mul_pow2(static_cast<usize>(d.exp));
-    minus.mul_pow2(static_cast<usize>(d.exp));
-    plus.mul_pow2(static_cast<usize>(d.exp));
-  }
-  if (k >= 0) {
-    mul_pow10(scale, static_cast<usize>(k));
-  } else {
-    // A negative k means a value below 1, so a negative exp: the three are
-    // still single digits. 10^-k is built once and multiplied by each,
-    // rather than each multiplied by 10^-k.
-    Big64x20 power = Big64x20::from_u64(1);
-    mul_pow10(power, static_cast<usize>(-k));
-    mant = power;
-    mant.mul_small(d.mant);
-    plus = power;
-    plus.mul_small(d.plus);
+  mul_pow5(scale, positive(k));
+  scale.mul_pow2(twos_down - common);
+  Big64x20 power = Big64x20::from_u64(1);
+  mul_pow5(power, positive(-k));
+  Big64x20 mant = power;
+  mant.mul_small(d.mant).mul_pow2(twos_up - common);
+  Big64x20 plus = power;
+  plus.mul_small(d.plus).mul_pow2(twos_up - common);
+  Big64x20 minus;
+  if (!same_ends) {
     minus = power;
-    minus.mul_small(d.minus);
+    minus.mul_small(d.minus).mul_pow2(twos_up - common);
   }
 
   const usize width = loop_width(scale);
