@@ -69,12 +69,12 @@ flt2dec::Letter letter_of(Letter letter) {
 enum class Notation : u8 { Decimal, Exponential };
 
 template <Notation N>
-[[gnu::always_inline]] inline Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus, usize frac_digits,
-                         flt2dec::Letter letter) {
+[[gnu::always_inline]] inline Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus,
+                                                       usize frac_digits, flt2dec::Letter letter) {
   u8 text[flt2dec::DIGITS_AT + 64 + flt2dec::TEXT_SLACK];
   u8* const digits = text + flt2dec::DIGITS_AT;
   const flt2dec::Digits found =
-      flt2dec::shortest_digits(decoded.category.decoded, SliceMut<u8>(digits, flt2dec::MAX_SIG_DIGITS));
+      flt2dec::shortest_digits_of_decoded(decoded.category.decoded, SliceMut<u8>(digits, flt2dec::MAX_SIG_DIGITS));
   // The exponential text always fits: at most 17 digits, a point and a
   // five-byte exponent, with no fractional zeros on this path.
   const flt2dec::TextSpan laid = N == Notation::Decimal

@@ -57,7 +57,12 @@ Option<u8> round_up(SliceMut<u8> digits) {
   return u8{'0'};
 }
 
-Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) { return shortest_digits(d, buf); }
+Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
+  const Digits fast = grisu::format_shortest_or_decline(d, buf);
+  if (fast.len != 0) [[likely]]
+    return fast;
+  return dragon::format_shortest(d, buf);
+}
 
 Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit) {
   if (d.mant == 0) detail::assertion_failed("assertion failed: d.mant > 0");

@@ -163,7 +163,10 @@ constexpr Digits DECLINED{0, 0};
 Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   detail::check_shortest_requirements(d, buf.len());
   if (d.mant + d.plus >= (u64{1} << 61)) detail::assertion_failed("assertion failed: d.mant + d.plus < (1 << 61)");
+  return format_decoded_shortest_or_decline(d, buf);
+}
 
+Digits format_decoded_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   // The upper bound with its top bit set; the value and the lower bound on
   // the same exponent (they are smaller, so no bit is lost).
   const Fp plus_n = Fp{d.mant + d.plus, d.exp}.normalize();

@@ -44,6 +44,11 @@ namespace grisu {
 // 16 bytes comes back in two registers, where the Option goes through
 // memory, which matters on the hot path of every shortest conversion.
 Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf);
+// The same without checking the requirements, for a value straight from
+// the decoder of a binary16, binary32 or binary64 and a buffer of at least
+// MAX_SIG_DIGITS bytes, which meet them by construction (the significand
+// of a decoded value has at most 55 bits).
+Digits format_decoded_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf);
 } // namespace grisu
 
 // Exact digits for values with an integer part below 2^128 and at most 120
@@ -74,9 +79,10 @@ namespace dragon {
 // Grisu, and Dragon where Grisu declines. Exact digits of values that fit
 // 128-bit arithmetic come from small_exact, which never declines.
 [[gnu::visibility("default")]] Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf);
-// format_shortest inline, for the formatter's hot path: one call less.
-inline Digits shortest_digits(const DecodedFloat& d, SliceMut<u8> buf) {
-  const Digits fast = grisu::format_shortest_or_decline(d, buf);
+// format_shortest inline for the formatter's hot path, one call less, and
+// with the preconditions of format_decoded_shortest_or_decline.
+inline Digits shortest_digits_of_decoded(const DecodedFloat& d, SliceMut<u8> buf) {
+  const Digits fast = grisu::format_decoded_shortest_or_decline(d, buf);
   if (fast.len != 0) [[likely]]
     return fast;
   return dragon::format_shortest(d, buf);
