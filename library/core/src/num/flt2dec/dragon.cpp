@@ -154,7 +154,14 @@ void mul10(u64* a, usize width) {
 // 60 bits and m = mant >> p at most 64. q = m / (s + 1) is never above the
 // digit (the scale is below (s + 1) * 2^p), and mant / scale is below
 // (m + 1) / s <= (q + 1) * (1 + 1/s) < q + 2, so the digit is q or q + 1.
-// A scale of 60 bits or fewer has p = 0 and divides exactly.
+// A scale of 60 bits or fewer has p = 0 and divides exactly. A scale that
+// is a power of two, 2^t (every value below 1 has one), needs no division
+// at all: the digit is the bits of mant from t up, and the remainder the
+// bits below.
+//
+// The same top bits decide the loop's comparisons: numbers below ten times
+// the scale are below 2^(p + 64), and what their bits below p add is less
+// than one unit of 2^p each.
 class DigitDivisor {
 public:
   DigitDivisor(const Big64x20& scale, usize width) : scale_(scale.base), width_(width) {
@@ -162,11 +169,28 @@ public:
     const usize position = bits > 60 ? bits - 60 : 0;
     limb_ = position / 64;
     shift_ = static_cast<unsigned>(position % 64);
-    divisor_ = top_bits(scale.base) + (position > 0 ? 1 : 0);
+    scale_top_ = top_bits(scale.base);
+    divisor_ = scale_top_ + (position > 0 ? 1 : 0);
+    // A power of two when nothing but the top bit is set.
+    const usize top = bits - 1;
+    power_of_two_ = (scale.base[top / 64] & ~(u64{1} << (top % 64))) == 0;
+    for (usize i = 0; i < top / 64 && power_of_two_; ++i) power_of_two_ = scale.base[i] == 0;
+    two_limb_ = top / 64;
+    two_shift_ = static_cast<unsigned>(top % 64);
   }
 
   // The digit; mant becomes the remainder.
   u8 extract(u64* mant) const {
+    if (power_of_two_) {
+      // mant is below 2^(t + 4): the digit's bits end in the next digit at
+      // the latest, and nothing is set above them.
+      const usize limb = two_limb_;
+      const unsigned shift = two_shift_;
+      const u64 q = (mant[limb] >> shift) | ((mant[limb + 1] << 1) << (63 - shift));
+      mant[limb] &= (u64{1} << shift) - 1;
+      mant[limb + 1] = 0;
+      return static_cast<u8>(q);
+    }
     // (Locals: the stores through mant could otherwise alias the members.)
     const u64* const scale = scale_;
     const usize width = width_;
@@ -178,11 +202,30 @@ public:
       carry += mant[i] < low ? 1 : 0;
       mant[i] -= low;
     }
-    if (compare(mant, scale, width) >= 0) [[unlikely]] {
+    if (dragon::compare(mant, scale, width) >= 0) [[unlikely]] {
       sub_in_place(mant, scale, width);
       ++q;
     }
     return static_cast<u8>(q);
+  }
+
+  // The sign of a - b: a difference of the top bits of at least one unit
+  // decides (the rest of each is below one unit), else all digits do.
+  int compare(const u64* a, const u64* b) const {
+    const u64 a_top = top_bits(a);
+    const u64 b_top = top_bits(b);
+    if (a_top != b_top) return a_top < b_top ? -1 : 1;
+    return dragon::compare(a, b, width_);
+  }
+
+  // The sign of (a + b) - scale: the rest of the three adds more than -1
+  // and less than 2 units, so a difference of the top bits of at least one
+  // unit, or of at most minus two, decides.
+  int compare_sum_to_scale(const u64* a, const u64* b) const {
+    const u128 sum = static_cast<u128>(top_bits(a)) + top_bits(b);
+    if (sum > scale_top_) return 1;
+    if (sum + 2 <= scale_top_) return -1;
+    return compare_sum(a, b, scale_, width_);
   }
 
 private:
@@ -197,7 +240,11 @@ private:
   usize width_;
   usize limb_;
   unsigned shift_;
+  u64 scale_top_;
   u64 divisor_;
+  bool power_of_two_;
+  usize two_limb_;
+  unsigned two_shift_;
 };
 
 // The width for numbers below ten times `scale`: its digits and one more.
@@ -271,9 +318,9 @@ Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
     out[i++] = static_cast<u8>('0' + divisor.extract(m));
     // down: the digits so far are within the lower end; up: one more unit
     // in the last place is within the upper end.
-    const int lower_order = compare(m, lower, width);
+    const int lower_order = divisor.compare(m, lower);
     down = d.inclusive ? lower_order <= 0 : lower_order < 0;
-    const int upper = compare_sum(m, p, s, width);
+    const int upper = divisor.compare_sum_to_scale(m, p);
     up = d.inclusive ? upper >= 0 : upper > 0;
     if (down || up) break;
     mul10_pair(m, p, width);
@@ -281,7 +328,7 @@ Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf) {
   }
 
   // Both candidates qualify: the closer one, and the upper one on a tie.
-  if (up && (!down || compare_sum(m, m, s, width) >= 0)) {
+  if (up && (!down || divisor.compare_sum_to_scale(m, m) >= 0)) {
     const Option<u8> carry = round_up(SliceMut<u8>(out, i));
     if (carry.is_some()) {
       ++k;
