@@ -262,6 +262,33 @@ TEST(FloatOracle, F64ShortDecimals) {
   ::std::printf("%d shortest-digit ties, each rounded up\n", ties);
 }
 
+// Powers of two, whose lower neighbour is twice as close as the upper one:
+// the one case where the two ends of the interval differ, so the digit
+// loops carry them apart (random bit patterns almost never hit it). And
+// integers whose digits run out early, where Dragon's remainder becomes
+// exactly zero.
+TEST(FloatOracle, F64PowersOfTwoAndExactIntegers) {
+  Budget budget;
+  int ties = 0;
+  for (int e = -1074; e <= 1023; ++e) {
+    const f64 value = ::std::ldexp(1.0, e);
+    check_shortest(value, budget, ties);
+    check_exact_generators(value, 20, budget);
+    check_exact_generators(value, 800, budget);
+  }
+  f64 power = 1;
+  for (int j = 0; j <= 22; ++j, power *= 10) {
+    for (int d = 1; d <= 9; ++d) {
+      check_shortest(d * power, budget, ties);
+      check_exact_generators(d * power, 30, budget);
+    }
+  }
+  for (const f64 integer : {0x1p60, 0x1p60 + 0x1p8, 9007199254740993.0 * 0x1p30, 18446744073709549568.0}) {
+    check_shortest(integer, budget, ties);
+    check_exact_generators(integer, 40, budget);
+  }
+}
+
 // Every binary16 value, against an exact reference: values scaled by 2^26
 // are integers below 2^43, so every comparison fits 128 bits.
 struct F16Exact {

@@ -218,17 +218,20 @@ TEST(FloatLayout, DecimalAndExponential) {
             "1.00e0");
 }
 
-// The direct writers behind unpadded shortest output must write exactly the
-// bytes of the part layouts, for every digit count a shortest conversion
-// gives, exponents on both sides of the digits, and minimum fraction digits
-// below and above the digits present; and they must report a text that
-// does not fit with its slack as 0 rather than write past the buffer.
-TEST(FloatLayout, DirectWritersMatchParts) {
-  const u8 all[] = {'9', '1', '2', '3', '4', '5', '6', '7', '8', '0', '1', '2', '3', '4', '5', '6', '7'};
+// The in-place layouts behind unpadded shortest output must write exactly
+// the bytes of the part layouts, for every digit count a shortest
+// conversion gives and a few longer exact strings, exponents on both sides
+// of the digits, and minimum fraction digits below and above the digits
+// present; they must leave a byte for the sign before the text, and report
+// a text that does not fit with its slack as empty rather than write past
+// the buffer.
+TEST(FloatLayout, InPlaceLayoutsMatchParts) {
+  u8 all[40];
+  for (usize i = 0; i < sizeof all; ++i) all[i] = static_cast<u8>('1' + (i * 7 + 8) % 9);
   numfmt::Part parts[6] = {numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0),
                            numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0)};
-  u8 out[160];
-  for (usize len = 1; len <= sizeof all; ++len) {
+  u8 text[200];
+  for (const usize len : {1, 2, 3, 5, 8, 9, 15, 16, 17, 18, 25, 40}) {
     const Slice<u8> buf(all, len);
     for (i16 exp = -40; exp <= 45; ++exp) {
       for (const usize frac : {usize{0}, usize{1}, usize{3}, usize{25}}) {
@@ -237,20 +240,30 @@ TEST(FloatLayout, DirectWritersMatchParts) {
           const ::std::string expected =
               exponential ? render(flt2dec::digits_to_exp_str(buf, exp, frac, letter, SliceMut<numfmt::Part>(parts)))
                           : render(flt2dec::digits_to_dec_str(buf, exp, frac, SliceMut<numfmt::Part>(parts)));
-          auto direct = [&](usize room) {
-            return exponential ? flt2dec::write_exp_str(buf, exp, frac, letter, SliceMut<u8>(out, room))
-                               : flt2dec::write_dec_str(buf, exp, frac, SliceMut<u8>(out, room));
+          auto lay_out = [&](usize room) {
+            ::std::memset(text, '#', sizeof text);
+            ::std::memcpy(text + flt2dec::DIGITS_AT, all, len);
+            return exponential ? flt2dec::lay_out_exp_str(SliceMut<u8>(text, room), len, exp, frac, letter)
+                               : flt2dec::lay_out_dec_str(SliceMut<u8>(text, room), len, exp, frac);
           };
-          ::std::memset(out, '#', sizeof out);
-          const usize written = direct(sizeof out);
+          const flt2dec::TextSpan laid = lay_out(sizeof text);
           const ::std::string where = ::std::to_string(len) + " digits, exp " + ::std::to_string(exp) + ", frac " +
                                       ::std::to_string(frac) + (exponential ? ", exp form" : ", fixed");
-          ASSERT_EQ(::std::string(reinterpret_cast<char*>(out), written), expected) << where;
-          // The exponential writer reserves room for a five-digit
+          ASSERT_EQ(::std::string(reinterpret_cast<char*>(text) + laid.start, laid.len), expected) << where;
+          EXPECT_GE(laid.start, 1u) << where;
+          // With room for the text, the slack and a five-digit exponent,
+          // nothing is written past it.
+          const usize room = flt2dec::DIGITS_AT + expected.size() + flt2dec::TEXT_SLACK + 5;
+          if (room < sizeof text) {
+            ASSERT_EQ(lay_out(room).len, expected.size()) << where;
+            for (usize i = room; i < sizeof text; ++i) ASSERT_EQ(text[i], '#') << where << ", byte " << i;
+          }
+          // The exponential layout reserves room for a five-digit
           // exponent, so only the fixed one is tight to the byte.
           if (!exponential) {
-            EXPECT_EQ(direct(expected.size() + flt2dec::TEXT_SLACK), expected.size()) << where;
-            EXPECT_EQ(direct(expected.size() + flt2dec::TEXT_SLACK - 1), 0u) << where;
+            const usize tight = flt2dec::DIGITS_AT + expected.size() + flt2dec::TEXT_SLACK;
+            EXPECT_EQ(lay_out(tight).len, expected.size()) << where;
+            EXPECT_EQ(lay_out(tight - 1).len, 0u) << where;
           }
         }
       }

@@ -62,32 +62,39 @@ flt2dec::Letter letter_of(Letter letter) {
 }
 
 // The common shortest case, a finite non-zero value with no width: the
-// digits are laid out straight into one buffer with the sign before them
-// and go to the sink in one write. Text too long for the buffer (a
-// magnitude far from 1 in fixed notation) takes the parts from the same
-// digits.
+// digits are generated into the text buffer and laid out around
+// themselves, the sign goes before them, and the text goes to the sink in
+// one write. Text too long for the buffer (a magnitude far from 1 in fixed
+// notation) takes the parts from the same digits.
 enum class Notation : u8 { Decimal, Exponential };
 
-Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus, Notation notation,
-                         usize frac_digits, flt2dec::Letter letter) {
-  u8 digits[flt2dec::MAX_SIG_DIGITS];
-  const flt2dec::Digits found = flt2dec::format_shortest(decoded.category.decoded, SliceMut<u8>(digits));
-  const Slice<u8> shown(digits, found.len);
-  u8 buffer[1 + 64 + flt2dec::TEXT_SLACK];
-  const SliceMut<u8> out(buffer + 1, sizeof buffer - 1);
-  const usize length = notation == Notation::Decimal
-                           ? flt2dec::write_dec_str(shown, found.exp, frac_digits, out)
-                           : flt2dec::write_exp_str(shown, found.exp, frac_digits, letter, out);
-  const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
-  if (length != 0) [[likely]] {
-    u8* text = buffer + 1;
-    if (!sign.is_empty()) *--text = sign.data()[0];
-    return f.sink().write_str(Str::from_utf8_unchecked(text, length + sign.len()));
+template <Notation N>
+[[gnu::always_inline]] inline Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sign_plus,
+                                                       usize frac_digits, flt2dec::Letter letter) {
+  u8 text[flt2dec::DIGITS_AT + 64 + flt2dec::TEXT_SLACK];
+  u8* const digits = text + flt2dec::DIGITS_AT;
+  const flt2dec::Digits found =
+      flt2dec::shortest_digits_of_decoded(decoded.category.decoded, SliceMut<u8>(digits, flt2dec::MAX_SIG_DIGITS));
+  // The exponential text always fits: at most 17 digits, a point and a
+  // five-byte exponent, with no fractional zeros on this path.
+  const flt2dec::TextSpan laid = N == Notation::Decimal
+                                     ? flt2dec::lay_out_dec_str(SliceMut<u8>(text), found.len, found.exp, frac_digits)
+                                     : flt2dec::detail::exp_text(text, found.len, found.exp, 0, letter);
+  if (laid.len != 0) [[likely]] {
+    // The sign byte is stored whether or not it is shown: the sign of
+    // random values is a branch no predictor learns.
+    // (In integers: g++ turns the conditional forms back into branches.)
+    const auto negative = static_cast<usize>(decoded.negative);
+    const usize sign_len = negative | static_cast<usize>(sign_plus);
+    text[laid.start - 1] = static_cast<u8>('+' + 2 * negative); // '-' follows '+' by two
+    return f.sink().write_str(Str::from_utf8_unchecked(text + laid.start - sign_len, laid.len + sign_len));
   }
+  const Str sign = decoded.negative ? Str("-") : sign_plus ? Str("+") : Str();
+  const Slice<u8> shown(digits, found.len);
   numfmt::Part parts[6] = {numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0),
                            numfmt::Part::zero(0), numfmt::Part::zero(0), numfmt::Part::zero(0)};
   const Slice<numfmt::Part> laid_out =
-      notation == Notation::Decimal
+      N == Notation::Decimal
           ? flt2dec::digits_to_dec_str(shown, found.exp, frac_digits, SliceMut<numfmt::Part>(parts))
           : flt2dec::digits_to_exp_str(shown, found.exp, frac_digits, letter, SliceMut<numfmt::Part>(parts));
   return emit(f, numfmt::Formatted{sign, laid_out});
@@ -96,7 +103,7 @@ Result shortest_unpadded(Formatter& f, const flt2dec::Decoded& decoded, bool sig
 template <class T> Result decimal_shortest(Formatter& f, T value, bool sign_plus, usize min_precision) {
   const flt2dec::Decoded decoded = flt2dec::decode(value);
   if (decoded.category.kind == flt2dec::FloatCategory::Kind::Finite && f.width().is_none()) [[likely]]
-    return shortest_unpadded(f, decoded, sign_plus, Notation::Decimal, min_precision, flt2dec::Letter::Lower);
+    return shortest_unpadded<Notation::Decimal>(f, decoded, sign_plus, min_precision, flt2dec::Letter::Lower);
   flt2dec::ShortestBuffers buffers;
   const numfmt::Formatted text = flt2dec::to_shortest_str(decoded, sign_plus, min_precision, buffers);
   return emit(f, text);
@@ -132,7 +139,7 @@ template <class T> Result decimal_exact(Formatter& f, T value, bool sign_plus, u
 template <class T> Result exponential_shortest(Formatter& f, T value, bool sign_plus, Letter letter) {
   const flt2dec::Decoded decoded = flt2dec::decode(value);
   if (decoded.category.kind == flt2dec::FloatCategory::Kind::Finite && f.width().is_none()) [[likely]]
-    return shortest_unpadded(f, decoded, sign_plus, Notation::Exponential, 0, letter_of(letter));
+    return shortest_unpadded<Notation::Exponential>(f, decoded, sign_plus, 0, letter_of(letter));
   flt2dec::ShortestBuffers buffers;
   const numfmt::Formatted text = flt2dec::to_shortest_exp_str(decoded, sign_plus, letter_of(letter), buffers);
   return emit(f, text);

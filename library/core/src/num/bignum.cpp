@@ -128,9 +128,11 @@ Big64x20& Big64x20::mul_pow5(usize exponent, panic::Location at) {
 }
 
 Big64x20& Big64x20::mul_digits(Slice<u64> other, panic::Location at) {
-  u64 product[2 * CAPACITY] = {};
+  // Only the digits the product can reach are cleared and copied back.
+  u64 product[2 * CAPACITY];
   const usize a_size = trimmed(base, size);
   const usize b_size = trimmed(other.data(), other.len());
+  for (usize i = 0; i < a_size + b_size; ++i) product[i] = 0;
   for (usize i = 0; i < a_size; ++i) {
     u64 carry = 0;
     for (usize j = 0; j < b_size; ++j) {
@@ -142,7 +144,8 @@ Big64x20& Big64x20::mul_digits(Slice<u64> other, panic::Location at) {
   }
   const usize used = trimmed(product, a_size + b_size);
   if (used > CAPACITY) overflow(used - 1, at);
-  for (usize i = 0; i < CAPACITY; ++i) base[i] = i < used ? product[i] : 0;
+  for (usize i = 0; i < used; ++i) base[i] = product[i];
+  for (usize i = used; i < size; ++i) base[i] = 0;
   size = used;
   return *this;
 }

@@ -16,7 +16,7 @@ void assertion_failed(const char* message, panic::Location at) {
   panicking::panic(Str::from_utf8_unchecked(message, __builtin_strlen(message)), at);
 }
 
-void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
+void shortest_requirements_failed(const DecodedFloat& d) {
   if (d.mant == 0) detail::assertion_failed("assertion failed: d.mant > 0");
   if (d.minus == 0) detail::assertion_failed("assertion failed: d.minus > 0");
   if (d.plus == 0) detail::assertion_failed("assertion failed: d.plus > 0");
@@ -24,7 +24,18 @@ void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
   if (__builtin_add_overflow(d.mant, d.plus, &sum))
     detail::assertion_failed("assertion failed: d.mant.checked_add(d.plus).is_some()");
   if (d.mant < d.minus) detail::assertion_failed("assertion failed: d.mant.checked_sub(d.minus).is_some()");
-  if (buf_len < MAX_SIG_DIGITS) detail::assertion_failed("assertion failed: buf.len() >= MAX_SIG_DIGITS");
+  detail::assertion_failed("assertion failed: buf.len() >= MAX_SIG_DIGITS");
+}
+
+u8* put_long_exponent(u8* dst, u16 value) {
+  u8 tmp[5];
+  usize start = sizeof tmp;
+  do {
+    tmp[--start] = static_cast<u8>('0' + value % 10);
+    value = static_cast<u16>(value / 10);
+  } while (value != 0);
+  for (usize i = start; i < sizeof tmp; ++i) *dst++ = tmp[i];
+  return dst;
 }
 
 } // namespace detail
@@ -183,60 +194,40 @@ Slice<Part> digits_to_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter 
 
 namespace {
 
-// Copies n bytes (at most 32) with at most two overlapping moves of a
-// fixed size, instead of a call or a loop per byte; it reads and writes
-// only [0, n).
-void copy_short(u8* dst, const u8* src, usize n) {
-  if (n >= 16) {
-    __builtin_memcpy(dst, src, 16);
-    __builtin_memcpy(dst + n - 16, src + n - 16, 16);
-  } else if (n >= 8) {
-    __builtin_memcpy(dst, src, 8);
-    __builtin_memcpy(dst + n - 8, src + n - 8, 8);
-  } else if (n >= 4) {
-    __builtin_memcpy(dst, src, 4);
-    __builtin_memcpy(dst + n - 4, src + n - 4, 4);
-  } else {
-    for (usize i = 0; i < n; ++i) dst[i] = src[i];
-  }
+using detail::put_zeros;
+
+// Moves the `n` digits at src to dst, to the right of it and maybe
+// overlapping: a shortest string (17 bytes at most) is loaded whole before
+// anything is stored, so the caller may write between the two halves; the
+// longer strings of exact conversions go byte by byte from the end.
+struct HeldDigits {
+  u8 head[16];
+  u8 last;
+};
+HeldDigits hold(const u8* src) {
+  HeldDigits held;
+  __builtin_memcpy(held.head, src, 16);
+  held.last = src[16];
+  return held;
+}
+void release(u8* dst, const HeldDigits& held) {
+  __builtin_memcpy(dst, held.head, 16);
+  dst[16] = held.last;
 }
 
-// Copies the digits, which a shortest conversion keeps to 17 bytes; longer
-// exact strings go byte by byte.
-u8* put_digits(u8* dst, const u8* src, usize n) {
-  if (n <= 32) [[likely]]
-    copy_short(dst, src, n);
-  else
-    for (usize i = 0; i < n; ++i) dst[i] = src[i];
-  return dst + n;
-}
-
-// Eight zeros per store: up to 7 bytes past the run are overwritten, which
-// the slack covers.
-u8* put_zeros(u8* dst, usize count) {
-  for (usize i = 0; i < count; i += 8) __builtin_memcpy(dst + i, "00000000", 8);
-  return dst + count;
-}
-
-u8* put_u16(u8* dst, u16 value) {
-  u8 tmp[5];
-  usize start = sizeof tmp;
-  do {
-    tmp[--start] = static_cast<u8>('0' + value % 10);
-    value = static_cast<u16>(value / 10);
-  } while (value != 0);
-  for (usize i = start; i < sizeof tmp; ++i) *dst++ = tmp[i];
-  return dst;
+// The text from where it starts to where `end` has got.
+TextSpan span(const u8* text, const u8* start, const u8* end) {
+  return TextSpan{static_cast<usize>(start - text), static_cast<usize>(end - start)};
 }
 
 } // namespace
 
-usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<u8> out) {
-  check_digits(buf);
-  const u8* const digits = buf.data();
-  const usize len = buf.len();
+TextSpan lay_out_dec_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digits) {
+  u8* const base = text.data();
+  u8* const digits = base + DIGITS_AT;
   // Also keeps the sums below from wrapping.
-  if (frac_digits > out.len() || len > out.len()) return 0;
+  if (frac_digits > text.len() || len > text.len() - DIGITS_AT) return TextSpan{0, 0};
+  check_digits(Slice<u8>(digits, len));
   usize needed;
   if (exp <= 0) {
     const auto leading = static_cast<usize>(-static_cast<i32>(exp));
@@ -247,60 +238,68 @@ usize write_dec_str(Slice<u8> buf, i16 exp, usize frac_digits, SliceMut<u8> out)
   } else {
     needed = static_cast<usize>(exp) + (frac_digits > 0 ? 1 + frac_digits : 0);
   }
-  if (needed > out.len() || out.len() - needed < TEXT_SLACK) return 0;
+  if (needed > text.len() || text.len() - needed < DIGITS_AT + TEXT_SLACK) return TextSpan{0, 0};
 
-  u8* p = out.data();
   if (exp <= 0) {
+    // 0.000ddd: the text starts one byte before the digits, which move
+    // right past the zeros.
     const auto leading = static_cast<usize>(-static_cast<i32>(exp));
-    *p++ = '0';
-    *p++ = '.';
-    p = put_zeros(p, leading);
-    p = put_digits(p, digits, len);
-    if (frac_digits > len + leading) p = put_zeros(p, frac_digits - len - leading);
-  } else if (static_cast<usize>(exp) < len) {
-    const auto whole = static_cast<usize>(exp);
-    p = put_digits(p, digits, whole);
-    *p++ = '.';
-    p = put_digits(p, digits + whole, len - whole);
-    if (frac_digits > len - whole) p = put_zeros(p, frac_digits - (len - whole));
-  } else {
-    p = put_digits(p, digits, len);
-    p = put_zeros(p, static_cast<usize>(exp) - len);
-    if (frac_digits > 0) {
-      *p++ = '.';
-      p = put_zeros(p, frac_digits);
+    u8* const start = digits - 1;
+    u8* const moved = start + 2 + leading;
+    if (len <= MAX_SIG_DIGITS) [[likely]] {
+      const HeldDigits held = hold(digits);
+      start[0] = '0';
+      start[1] = '.';
+      put_zeros(start + 2, leading);
+      release(moved, held);
+    } else {
+      // Moved first, then the zeros one by one: a wide store would reach
+      // into the moved digits.
+      for (usize i = len; i-- > 0;) moved[i] = digits[i];
+      start[0] = '0';
+      start[1] = '.';
+      for (usize i = 0; i < leading; ++i) start[2 + i] = '0';
     }
+    u8* end = moved + len;
+    if (frac_digits > len + leading) end = put_zeros(end, frac_digits - len - leading);
+    return span(base, start, end);
   }
-  return static_cast<usize>(p - out.data());
+  if (static_cast<usize>(exp) < len) {
+    // ddd.ddd: the fraction (at most 16 digits in a shortest string) moves
+    // one place right for the point.
+    const auto whole = static_cast<usize>(exp);
+    if (len <= MAX_SIG_DIGITS) [[likely]] {
+      u8 fraction[16];
+      __builtin_memcpy(fraction, digits + whole, 16);
+      __builtin_memcpy(digits + whole + 1, fraction, 16);
+    } else {
+      for (usize i = len; i-- > whole;) digits[i + 1] = digits[i];
+    }
+    digits[whole] = '.';
+    u8* end = digits + len + 1;
+    if (frac_digits > len - whole) end = put_zeros(end, frac_digits - (len - whole));
+    return span(base, digits, end);
+  }
+  // ddd000[.000]
+  u8* end = put_zeros(digits + len, static_cast<usize>(exp) - len);
+  if (frac_digits > 0) {
+    *end++ = '.';
+    end = put_zeros(end, frac_digits);
+  }
+  return span(base, digits, end);
 }
 
-usize write_exp_str(Slice<u8> buf, i16 exp, usize frac_digits, Letter letter, SliceMut<u8> out) {
-  check_digits(buf);
-  const u8* const digits = buf.data();
-  const usize len = buf.len();
-  if (frac_digits > out.len() || len > out.len()) return 0;
+TextSpan lay_out_exp_str(SliceMut<u8> text, usize len, i16 exp, usize frac_digits, Letter letter) {
+  u8* const base = text.data();
+  u8* const digits = base + DIGITS_AT;
+  if (frac_digits > text.len() || len > text.len() - DIGITS_AT) return TextSpan{0, 0};
+  check_digits(Slice<u8>(digits, len));
   const usize frac = frac_digits > len - 1 ? frac_digits : len - 1;
   // The mantissa, the point, "e-" and five exponent digits at most.
   const usize needed = 1 + (frac > 0 ? 1 + frac : 0) + 2 + 5;
-  if (needed > out.len() || out.len() - needed < TEXT_SLACK) return 0;
+  if (needed > text.len() || text.len() - needed < DIGITS_AT + TEXT_SLACK) return TextSpan{0, 0};
 
-  u8* p = out.data();
-  *p++ = digits[0];
-  if (len > 1 || frac_digits > 0) {
-    *p++ = '.';
-    p = put_digits(p, digits + 1, len - 1);
-    if (frac_digits > len - 1) p = put_zeros(p, frac_digits - (len - 1));
-  }
-  // 0.d1d2... * 10^exp is d1.d2... * 10^(exp - 1).
-  const i32 shown = static_cast<i32>(exp) - 1;
-  *p++ = letter == Letter::Upper ? 'E' : 'e';
-  if (shown < 0) {
-    *p++ = '-';
-    p = put_u16(p, static_cast<u16>(-shown));
-  } else {
-    p = put_u16(p, static_cast<u16>(shown));
-  }
-  return static_cast<usize>(p - out.data());
+  return detail::exp_text(base, len, exp, frac_digits, letter);
 }
 
 Formatted to_shortest_str(const Decoded& value, bool sign_plus, usize frac_digits, ShortestBuffers& buffers) {

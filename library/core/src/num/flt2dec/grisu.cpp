@@ -19,6 +19,19 @@ namespace {
 using diy_float::Fp;
 
 constexpr u32 POW10_U32[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// 10^0 to 10^19, the error after each count of fraction digits.
+struct Pow10U64 {
+  u64 at[20];
+};
+constexpr Pow10U64 POW10_U64 = [] {
+  Pow10U64 table{};
+  u64 power = 1;
+  for (u64& entry : table.at) {
+    entry = power;
+    power *= 10;
+  }
+  return table;
+}();
 
 // The number of decimal digits of `x` (> 0) and 10^(that count - 1).
 struct Kappa {
@@ -26,8 +39,12 @@ struct Kappa {
   u32 top_power;
 };
 Kappa max_pow10_no_more_than(u32 x) {
-  u32 digits = 1;
-  while (digits < 10 && x >= POW10_U32[digits]) ++digits;
+  // From the bit length, without a loop: 1233 / 4096 is just above
+  // log10(2), so `guess` is the digit count minus one or minus two, and
+  // one comparison tells which.
+  const auto bits = static_cast<u32>(32 - __builtin_clz(x));
+  const u32 guess = (bits * 1233) >> 12;
+  const u32 digits = guess + (x >= POW10_U32[guess] ? 1 : 0);
   return {digits, POW10_U32[digits - 1]};
 }
 
@@ -146,7 +163,10 @@ constexpr Digits DECLINED{0, 0};
 Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   detail::check_shortest_requirements(d, buf.len());
   if (d.mant + d.plus >= (u64{1} << 61)) detail::assertion_failed("assertion failed: d.mant + d.plus < (1 << 61)");
+  return format_decoded_shortest_or_decline(d, buf);
+}
 
+Digits format_decoded_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
   // The upper bound with its top bit set; the value and the lower bound on
   // the same exponent (they are smaller, so no bit is lost).
   const Fp plus_n = Fp{d.mant + d.plus, d.exp}.normalize();
@@ -223,22 +243,46 @@ Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf) {
     }
   }
 
-  // The fraction, one ×10 per digit; the threshold and the error scale
-  // with it.
+  // The fraction, one ×10 per digit, two digits per pass while two more
+  // fit the buffer; the threshold scales with it. The error scales too,
+  // but is only needed at the end: 10 to the number of fraction digits.
+  // (A threshold past the stop may wrap around; it is never used then.)
   u64 threshold = delta1;
-  u64 ulp = 1;
+  const usize fraction_start = i;
   for (;;) {
-    if (i == buf.len()) return DECLINED;
-    plus1frac *= 10;
-    threshold *= 10;
-    ulp *= 10;
-    out[i++] = static_cast<u8>('0' + (plus1frac >> e));
-    plus1frac &= mask;
-    if (plus1frac < threshold) {
-      if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return DECLINED;
-      return Digits{i, exp};
+    if (buf.len() - i < 2) {
+      if (i == buf.len()) return DECLINED;
+      plus1frac *= 10;
+      threshold *= 10;
+      out[i++] = static_cast<u8>('0' + (plus1frac >> e));
+      plus1frac &= mask;
+      if (plus1frac < threshold) break;
+      return DECLINED;
     }
+    const u64 first = plus1frac * 10;
+    const u64 first_threshold = threshold * 10;
+    out[i] = static_cast<u8>('0' + (first >> e));
+    const u64 first_rest = first & mask;
+    if (first_rest < first_threshold) {
+      plus1frac = first_rest;
+      threshold = first_threshold;
+      i += 1;
+      break;
+    }
+    const u64 second = first_rest * 10;
+    threshold = first_threshold * 10;
+    out[i + 1] = static_cast<u8>('0' + (second >> e));
+    plus1frac = second & mask;
+    i += 2;
+    if (plus1frac < threshold) break;
   }
+  const usize fraction_digits = i - fraction_start;
+  u64 ulp = POW10_U64.at[fraction_digits < 20 ? fraction_digits : 19];
+  // Only a caller's buffer far beyond MAX_SIG_DIGITS gets here; the error
+  // then wraps as a running product would.
+  for (usize extra = 19; extra < fraction_digits; ++extra) ulp *= 10;
+  if (!round_and_weed(out + i - 1, plus1frac, threshold, plus1v * ulp, one, ulp)) return DECLINED;
+  return Digits{i, exp};
 }
 
 Option<Digits> format_shortest_opt(const DecodedFloat& d, SliceMut<u8> buf) {

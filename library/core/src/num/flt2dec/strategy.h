@@ -44,6 +44,11 @@ namespace grisu {
 // 16 bytes comes back in two registers, where the Option goes through
 // memory, which matters on the hot path of every shortest conversion.
 Digits format_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf);
+// The same without checking the requirements, for a value straight from
+// the decoder of a binary16, binary32 or binary64 and a buffer of at least
+// MAX_SIG_DIGITS bytes, which meet them by construction (the significand
+// of a decoded value has at most 55 bits).
+Digits format_decoded_shortest_or_decline(const DecodedFloat& d, SliceMut<u8> buf);
 } // namespace grisu
 
 // Exact digits for values with an integer part below 2^128 and at most 120
@@ -74,6 +79,14 @@ namespace dragon {
 // Grisu, and Dragon where Grisu declines. Exact digits of values that fit
 // 128-bit arithmetic come from small_exact, which never declines.
 [[gnu::visibility("default")]] Digits format_shortest(const DecodedFloat& d, SliceMut<u8> buf);
+// format_shortest inline for the formatter's hot path, one call less, and
+// with the preconditions of format_decoded_shortest_or_decline.
+inline Digits shortest_digits_of_decoded(const DecodedFloat& d, SliceMut<u8> buf) {
+  const Digits fast = grisu::format_decoded_shortest_or_decline(d, buf);
+  if (fast.len != 0) [[likely]]
+    return fast;
+  return dragon::format_shortest(d, buf);
+}
 [[gnu::visibility("default")]] Digits format_exact(const DecodedFloat& d, SliceMut<u8> buf, i16 limit);
 
 // Adds one unit in the last place of the decimal digits `digits`. When
@@ -85,9 +98,17 @@ namespace dragon {
 namespace detail {
 // Panics with `message` (an "assertion failed: ..." text) at `at`.
 [[noreturn, gnu::cold]] void assertion_failed(const char* message, panic::Location at = panic::Location::caller());
-// The common requirements of the shortest generators; panics naming the
-// first that fails.
-void check_shortest_requirements(const DecodedFloat& d, usize buf_len);
+// Panics naming the first requirement of the shortest generators that
+// fails (the buffer length when `d` meets all of its own).
+[[noreturn, gnu::cold]] void shortest_requirements_failed(const DecodedFloat& d);
+// The common requirements of the shortest generators, inline: the test is
+// a few comparisons on every conversion, the report is out of line.
+inline void check_shortest_requirements(const DecodedFloat& d, usize buf_len) {
+  u64 sum;
+  if (d.mant == 0 || d.minus == 0 || d.plus == 0 || __builtin_add_overflow(d.mant, d.plus, &sum) || d.mant < d.minus ||
+      buf_len < MAX_SIG_DIGITS) [[unlikely]]
+    shortest_requirements_failed(d);
+}
 } // namespace detail
 
 } // namespace vesk::core::num::flt2dec
