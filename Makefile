@@ -3,7 +3,8 @@
 #   make test    build and run every test
 #   make bench   build and run the benchmarks (installs their peers)
 #   make asan    tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
-#   make tsan    tests under ThreadSanitizer (clang)
+#   make tsan    tests under ThreadSanitizer (clang), the whole suite
+#   make tsan-concurrent   only the tests labelled concurrent under ThreadSanitizer (what CI runs)
 #   make fuzz    build the libFuzzer targets (clang) and run each briefly
 #   make install  install the release build under PREFIX (default /usr/local),
 #                 staged under DESTDIR when it is set
@@ -19,7 +20,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
-.PHONY: demo test bench asan tsan fuzz format clean deps unicode-tables install docs lint help
+.PHONY: demo test bench asan tsan tsan-concurrent fuzz format clean deps unicode-tables install docs lint help
 
 PREFIX ?= /usr/local
 
@@ -57,6 +58,15 @@ tsan: | deps
 	cmake --preset tsan $(CMAKE_FLAGS)
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The modules marked CONCURRENT in their CMake definitions (tests/CMakeLists.txt
+# says what the mark means and how it is checked); the rest of the suite
+# starts no thread, so ThreadSanitizer has nothing to find there.
+tsan-concurrent: | deps
+	@bash tools/install-deps.sh clang
+	cmake --preset tsan $(CMAKE_FLAGS)
+	cmake --build --preset tsan -j $(JOBS) --target concurrent_tests
+	ctest --preset tsan -j $(JOBS) -L concurrent
 
 install: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target vesk

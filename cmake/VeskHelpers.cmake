@@ -25,6 +25,17 @@ if(VESK_FUZZ)
   list(APPEND VESK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 
+# The library's own code is optimised a little in a sanitized Debug build
+# (-O1, the level the sanitizers are designed for): instrumented -O0 code
+# makes its loops (float formatting, UTF-8, the Unicode tables) four times
+# slower, and the exhaustive tests run through them millions of times. The
+# tests and helper programs keep the build type's -O0, which compiles in
+# half the time.
+set(VESK_SANITIZED_LIBRARY_FLAGS "")
+if(VESK_SANITIZE)
+  set(VESK_SANITIZED_LIBRARY_FLAGS $<$<CONFIG:Debug>:-O1>)
+endif()
+
 # The library's own code: exceptions on (destructors run while a panic
 # unwinds), no RTTI, hidden by default, initial-exec TLS so that the
 # dynamic loader's TLS resolver is not needed. Exported functions are not
@@ -32,7 +43,7 @@ endif()
 # -Bsymbolic-functions at link time), so its own calls to them are direct.
 set(VESK_LIBRARY_FLAGS -fexceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
     -ftls-model=initial-exec -fno-plt -fstack-clash-protection -fno-math-errno -fno-semantic-interposition
-    ${VESK_PREFIX_MAP} ${VESK_WARNINGS} ${VESK_SANITIZER_FLAGS})
+    ${VESK_PREFIX_MAP} ${VESK_WARNINGS} ${VESK_SANITIZER_FLAGS} ${VESK_SANITIZED_LIBRARY_FLAGS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sinks are almost never Formatters; guessing that they are only adds
   # compares to every write of the engine.
