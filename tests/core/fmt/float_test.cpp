@@ -376,6 +376,14 @@ TEST(BigNum, ContractChecks) {
   full = Big64x20::from_u64(1);
   full.mul_pow2(1279);
   VESK_EXPECT_PANIC((void)full.add(full), "index out of bounds: the len is 20 but the index is 20");
+  // A factor of more digits than a number holds panics before the product
+  // outgrows its buffer (ASan sees the overrun otherwise).
+  u64 wide[24] = {};
+  wide[22] = 1;
+  full = Big64x20::from_u64(1);
+  full.mul_pow2(1279);
+  VESK_EXPECT_PANIC((void)full.mul_digits(Slice<u64>(wide, 24)),
+                    "index out of bounds: the len is 20 but the index is 22");
 }
 
 } // namespace

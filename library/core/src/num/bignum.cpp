@@ -128,11 +128,14 @@ Big64x20& Big64x20::mul_pow5(usize exponent, panic::Location at) {
 }
 
 Big64x20& Big64x20::mul_digits(Slice<u64> other, panic::Location at) {
-  // Only the digits the product can reach are cleared and copied back.
-  u64 product[2 * CAPACITY];
+  // Only the digits the product can reach are copied back.
+  u64 product[2 * CAPACITY] = {};
   const usize a_size = trimmed(base, size);
   const usize b_size = trimmed(other.data(), other.len());
-  for (usize i = 0; i < a_size + b_size; ++i) product[i] = 0;
+  // A factor longer than a whole number (a non-zero one: the product is at
+  // least as long) cannot fit; found before the product would outgrow its
+  // buffer.
+  if (a_size != 0 && b_size > CAPACITY) overflow(b_size - 1, at);
   for (usize i = 0; i < a_size; ++i) {
     u64 carry = 0;
     for (usize j = 0; j < b_size; ++j) {

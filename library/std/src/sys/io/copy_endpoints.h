@@ -20,15 +20,13 @@
 #include "core/src/primitive/int.h"
 #include "std/src/fs/metadata.h"
 
-#include <utility>
-
 namespace vesk::std::sys::io::kernel_copy {
 
 class [[gnu::visibility("default")]] StreamKindInfo {
 public:
   enum class Kind : u8 { Metadata, Socket, Pipe, NoMetadata };
   static StreamKindInfo Metadata(::vesk::std::fs::Metadata metadata) {
-    return StreamKindInfo(Kind::Metadata, ::std::move(metadata));
+    return StreamKindInfo(Kind::Metadata, metadata);
   }
   static StreamKindInfo Socket() { return StreamKindInfo(Kind::Socket, None); }
   static StreamKindInfo Pipe() { return StreamKindInfo(Kind::Pipe, None); }
@@ -48,8 +46,7 @@ public:
   }
 
 private:
-  StreamKindInfo(Kind kind, Option<::vesk::std::fs::Metadata> metadata)
-      : metadata_(::std::move(metadata)), kind_(kind) {}
+  StreamKindInfo(Kind kind, Option<::vesk::std::fs::Metadata> metadata) : metadata_(metadata), kind_(kind) {}
   Option<::vesk::std::fs::Metadata> metadata_;
   Kind kind_;
 };
