@@ -17,6 +17,9 @@
 # tsan), which an IDE or `cmake --preset` can use directly.
 
 JOBS ?= $(shell nproc)
+# A test that runs this long has hung: it fails instead of holding the run
+# (the slowest test takes well under a minute, even under a sanitizer).
+TEST_TIMEOUT ?= 600
 CMAKE_FLAGS ?=
 GEN := -G Ninja
 
@@ -39,7 +42,7 @@ demo: build/release/build.ninja
 
 test: build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
-	cd build/release && ctest --output-on-failure -j $(JOBS)
+	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 bench: | deps
 	@bash tools/install-deps.sh bench
@@ -51,13 +54,13 @@ asan: | deps
 	@bash tools/install-deps.sh clang
 	cmake --preset asan $(CMAKE_FLAGS)
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 tsan: | deps
 	@bash tools/install-deps.sh clang
 	cmake --preset tsan $(CMAKE_FLAGS)
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	ctest --preset tsan --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # The modules marked CONCURRENT in their CMake definitions (tests/CMakeLists.txt
 # says what the mark means and how it is checked); the rest of the suite
@@ -66,7 +69,7 @@ tsan-concurrent: | deps
 	@bash tools/install-deps.sh clang
 	cmake --preset tsan $(CMAKE_FLAGS)
 	cmake --build --preset tsan -j $(JOBS) --target concurrent_tests
-	ctest --preset tsan -j $(JOBS) -L concurrent
+	ctest --preset tsan --timeout $(TEST_TIMEOUT) -j $(JOBS) -L concurrent
 
 install: build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target vesk
