@@ -143,7 +143,10 @@ protected:
     // Names of every length kept inside the entry (each copied in pieces
     // that overlap differently), and names on the heap; no two bytes of a
     // short name alike, so a misplaced piece shows.
-    for (size_t len = 1; len <= 255; len = len < 50 ? len + 1 : len + 205) {
+    ::std::vector<size_t> lengths;
+    for (size_t len = 1; len <= 50; ++len) lengths.push_back(len);
+    lengths.push_back(255);
+    for (const size_t len : lengths) {
       ::std::string name;
       for (size_t i = 0; i < len; ++i) name += static_cast<char>('A' + i % 58);
       write_file(at("t/" + name), ""); // 'A' to 'z': no '/'.

@@ -11,6 +11,7 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
+#include "std/fs/fs_fixture.h"
 #include "std/src/fs/file.h"
 #include "std/src/fs/fs.h"
 #include "std/src/sys/fs/file_attr.h"
@@ -51,47 +52,12 @@ using vesk::std::fs::Permissions;
 using vesk::std::path::Path;
 using vesk::std::time::SystemTime;
 using vesk::testing::format;
+using vesk::testing::message;
+using vesk::testing::P;
 
-Path P(const ::std::string& s) { return Path::from_bytes(Slice<u8>(reinterpret_cast<const u8*>(s.data()), s.size())); }
 Slice<u8> bytes(const char* text) { return Slice<u8>(reinterpret_cast<const u8*>(text), ::std::strlen(text)); }
-::std::string message(const core::io::Error& e) { return format(format_args<"{}">(e)); }
 
-void remove_tree(const ::std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    ::chmod(path.c_str(), 0700);
-    if (DIR* d = ::opendir(path.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        const ::std::string name = e->d_name;
-        if (name != "." && name != "..") remove_tree(path + "/" + name);
-      }
-      ::closedir(d);
-    }
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
-}
-
-class Files : public ::testing::Test {
-protected:
-  void SetUp() override {
-    const char* tmp = ::getenv("TMPDIR");
-    ::std::string pattern = ::std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vesk-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { remove_tree(dir); }
-  ::std::string at(const char* name) const { return dir + "/" + name; }
-  void write_file(const char* name, const char* contents) const {
-    const int fd = ::open(at(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, contents, ::std::strlen(contents)), static_cast<ssize_t>(::std::strlen(contents)));
-    ::close(fd);
-  }
-  ::std::string dir;
-};
+class Files : public vesk::testing::TempDirTest {};
 
 TEST_F(Files, InvalidOptionsFailBeforeAnySystemCall) {
   const struct {
@@ -192,7 +158,7 @@ TEST_F(Files, StreamLenOfAFileReportingSizeZeroSeeks) {
   ASSERT_TRUE(len.is_err());
   EXPECT_EQ(len.error().raw_os_error(), Some(EINVAL));
   // A regular file's non-zero size is the answer, and the position stays.
-  write_file("sized", "abcdef");
+  write_file(at("sized"), "abcdef");
   File g = File::open(P(at("sized"))).unwrap();
   (void)g.seek(core::io::SeekOrigin::Start(2)).unwrap();
   EXPECT_EQ(g.stream_len().unwrap(), 6u);
@@ -298,7 +264,7 @@ TEST_F(Files, RetriesFollowEachOperation) {
 }
 
 TEST_F(Files, MetadataAgreesWithStat) {
-  write_file("m", "12345");
+  write_file(at("m"), "12345");
   ASSERT_EQ(::symlink("m", at("link").c_str()), 0);
   ASSERT_EQ(::mkdir(at("d").c_str(), 0755), 0);
   struct stat st;
@@ -403,7 +369,7 @@ int run_without_statx(int error, const ::std::string& file) {
 }
 
 TEST_F(Files, WithoutStatxMetadataComesFromStat64) {
-  write_file("five", "12345");
+  write_file(at("five"), "12345");
   EXPECT_EQ(run_without_statx(ENOSYS, at("five")), 0);
   EXPECT_EQ(run_without_statx(EPERM, at("five")), 0);
 }
@@ -422,7 +388,7 @@ TEST_F(Files, AKnownStatxReportsItsOwnErrors) {
 }
 
 TEST_F(Files, TimesSetAndReadBack) {
-  write_file("t", "x");
+  write_file(at("t"), "x");
   const SystemTime modified = SystemTime::UNIX_EPOCH + core::time::Duration(1'000'000'000, 123'456'789);
   const SystemTime accessed = SystemTime::UNIX_EPOCH + core::time::Duration(900'000'000, 5);
   {
@@ -446,7 +412,7 @@ TEST_F(Files, TimesSetAndReadBack) {
 }
 
 TEST_F(Files, PermissionsByFileAndByPath) {
-  write_file("p", "x");
+  write_file(at("p"), "x");
   File f = File::open(P(at("p"))).unwrap();
   ASSERT_TRUE(f.set_permissions(Permissions::from_mode(0640)).is_ok());
   EXPECT_EQ(f.metadata().unwrap().permissions().mode() & 07777, 0640u);
@@ -486,7 +452,7 @@ TEST_F(Files, NoFollowFallbackOpensAFifoWithoutBlocking) {
 
 TEST_F(Files, PermissionDeniedMapsToItsKind) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their mode";
-  write_file("secret", "x");
+  write_file(at("secret"), "x");
   ASSERT_EQ(::chmod(at("secret").c_str(), 0), 0);
   const auto r = File::open(P(at("secret")));
   ASSERT_TRUE(r.is_err());
@@ -494,7 +460,7 @@ TEST_F(Files, PermissionDeniedMapsToItsKind) {
 }
 
 TEST_F(Files, OpenAndStatErrorsMapToTheirKinds) {
-  write_file("plain", "x");
+  write_file(at("plain"), "x");
   const struct {
     ::std::string path;
     ErrorKind kind;
@@ -526,7 +492,7 @@ TEST_F(Files, OpenAndStatErrorsMapToTheirKinds) {
 }
 
 TEST_F(Files, ExistsTellsMissingFromUnknown) {
-  write_file("here", "x");
+  write_file(at("here"), "x");
   EXPECT_TRUE(vesk::std::fs::exists(P(at("here"))).unwrap());
   EXPECT_FALSE(vesk::std::fs::exists(P(at("gone"))).unwrap());
   const auto below = vesk::std::fs::exists(P(at("here") + "/x"));
@@ -537,7 +503,7 @@ TEST_F(Files, ExistsTellsMissingFromUnknown) {
 }
 
 TEST_F(Files, LocksBetweenTwoOpenFiles) {
-  write_file("lock", "");
+  write_file(at("lock"), "");
   File a = File::open(P(at("lock"))).unwrap();
   File b = File::open(P(at("lock"))).unwrap();
   ASSERT_TRUE(a.lock().is_ok());
@@ -573,7 +539,7 @@ TEST_F(Files, SharedFileAndFirstMetadataFromSeveralThreads) {
   // Each test runs in a fresh process, so the statx state is still
   // undetermined here and the threads' first calls race to settle it; the
   // positioned reads share one File through const references.
-  write_file("shared", "0123456789");
+  write_file(at("shared"), "0123456789");
   const File f = File::open(P(at("shared"))).unwrap();
   const ::std::string name = at("shared");
   ::std::vector<::std::thread> threads;
@@ -593,7 +559,7 @@ TEST_F(Files, SharedFileAndFirstMetadataFromSeveralThreads) {
 }
 
 TEST_F(Files, DebugForms) {
-  write_file("dbg", "x");
+  write_file(at("dbg"), "x");
   File f = OpenOptions().read(true).write(true).open(P(at("dbg"))).unwrap();
   EXPECT_EQ(format(format_args<"{:?}">(f)), "File { fd: " + ::std::to_string(f.as_raw_fd()) + ", path: \"" + at("dbg") +
                                                 "\", read: true, write: true }");
@@ -606,7 +572,7 @@ TEST_F(Files, DebugForms) {
 }
 
 TEST_F(Files, OwnershipAndRoot) {
-  write_file("own", "x");
+  write_file(at("own"), "x");
   // Absent ids leave both unchanged, which every user may ask for.
   EXPECT_TRUE(vesk::std::fs::chown(P(at("own")), None, None).is_ok());
   EXPECT_TRUE(vesk::std::fs::lchown(P(at("own")), None, Some(static_cast<u32>(::getegid()))).is_ok());

@@ -1,6 +1,7 @@
 #include "std/src/fs/copy.h"
 
 #include "std/src/fs/file.h"
+#include "std/src/io/copy.h"
 #include "std/src/sys/fs/constants.h"
 #include "std/src/sys/io/kernel_copy.h"
 
@@ -14,25 +15,7 @@ namespace kernel_copy = sys::io::kernel_copy;
 
 inline constexpr core::io::StaticErrorMessage SAME_FILE{"the source and destination are the same file",
                                                         core::io::ErrorKind::InvalidInput};
-constexpr usize COPY_BUFFER = 8192;
 constexpr u64 NO_LIMIT = ::std::numeric_limits<u64>::max();
-
-// read and write through a stack buffer until the reader ends; both retry
-// when interrupted.
-core::io::Result<u64> copy_through_buffer(File& reader, File& writer) {
-  u8 buffer[COPY_BUFFER];
-  u64 total = 0;
-  while (true) {
-    core::io::Result<usize> n = reader.read(SliceMut<u8>(buffer, COPY_BUFFER));
-    if (n.is_err()) {
-      if (n.error().is_interrupted()) continue;
-      return Err(n.release_error());
-    }
-    if (n.value() == 0) return Ok(total);
-    VESK_TRY(writer.write_all(Slice<u8>(buffer, n.value())));
-    total += n.value();
-  }
-}
 
 } // namespace
 
@@ -75,7 +58,7 @@ core::io::Result<u64> copy(path::Path from, path::Path to) {
     case kernel_copy::KernelCopyOutcome::Kind::Fallback: total += outcome.written(); break;
     }
   }
-  return Ok(total + VESK_TRY(copy_through_buffer(reader, writer)));
+  return Ok(total + VESK_TRY(io::detail::buffered_copy(reader, writer)));
 }
 
 } // namespace vesk::std::fs

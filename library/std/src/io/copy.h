@@ -109,7 +109,7 @@ template <class T> core::io::Result<u64> drain_read_ahead(T& reader, core::io::W
   return Ok(drained);
 }
 
-// The buffered loop.
+// The buffered loop (also the last resort of fs::copy).
 [[gnu::visibility("default")]] core::io::Result<u64> buffered_copy(alloc::io::Read& reader, core::io::Write& writer);
 // The kernel methods that the ends allow, then the buffered loop; `total`
 // bytes were copied already. Both streams hold nothing buffered.
